@@ -1,0 +1,45 @@
+#pragma once
+// Decoders and encoders of the Windows picture formats, on plain pixel buffers. TBitmap and
+// TIcon wrap these; the batch converter and the fuzz targets call them directly. Every function
+// here is free of shared state and safe to call from several threads at once.
+//
+// Pixels are 32-bit words 0xAARRGGBB in memory order of QImage::Format_ARGB32 (the alpha byte
+// is ignored where a buffer is opaque), rows top-down, no padding between rows.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+#include "platform/graphics/types.h"
+
+struct TPixelBuffer {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint32_t> Pixels; // Width * Height words, row-major, top row first
+};
+
+// Reads a Windows BMP file image (file header first). Raises EInvalidGraphic for anything that is
+// not a well-formed bitmap this reader supports.
+TPixelBuffer DecodeBmp(const uint8_t* data, size_t size);
+
+// Writes a 24-bit bottom-up Windows BMP file image: file header, BITMAPINFOHEADER, rows padded to
+// 4 bytes. stride is the distance between rows in pixels.
+std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int width, int height, int stride);
+
+// The one image of an icon that the program draws, already brought to 32 x 32.
+struct TIconImage {
+    static constexpr int Size = 32;
+    // XOR image, 0xAARRGGBB; the alpha byte counts only when HasAlpha.
+    std::vector<uint32_t> Image; // Size * Size words
+    // AND mask, one byte a pixel: 1 where the mask bit is set (the destination is kept, then
+    // XORed with the image), 0 where the image replaces the destination.
+    std::vector<uint8_t> Mask; // Size * Size bytes
+    bool HasAlpha = false;     // blend Image by its alpha and ignore Mask
+};
+
+// Reads an icon file image (type 1 only) in full, validates it and keeps the one image that is
+// drawn. Raises EInvalidGraphic for a cursor, a malformed file or an unsupported entry.
+TIconImage DecodeIco(const uint8_t* data, size_t size);
+
+// Draws an icon image with its top-left corner at (x, y) of an opaque buffer, the way the
+// windowing system draws icons: AND mask, then XOR image; or alpha blending when HasAlpha.
+// Pixels outside the buffer are clipped. stride is the distance between rows in pixels.
+void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height, int stride, int x, int y);

@@ -1,0 +1,56 @@
+# Shared by scripts/run and scripts/test: what the project needs from Debian 12, and the build.
+# shellcheck shell=bash
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+PIXMORPH_BUILD_PACKAGES=(
+    build-essential cmake ninja-build pkg-config ccache
+    qt6-base-dev qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-liberation fonts-dejavu-core
+)
+PIXMORPH_RUN_PACKAGES=(xvfb x11vnc)
+PIXMORPH_TEST_PACKAGES=(xvfb xdotool x11vnc x11-utils clang libclang-rt-14-dev)
+
+# Installs the Debian packages that are missing; as another user than root it names them and
+# stops, because installing needs root.
+ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "PIXMORPH needs these Debian packages: ${missing[*]}" >&2
+        echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y -q "${missing[@]}" >/dev/null 2>&1 || {
+        apt-get update -q >/dev/null
+        apt-get install -y -q "${missing[@]}"
+    }
+}
+
+jobs_count() {
+    nproc 2>/dev/null || echo 2
+}
+
+# configure_and_build DIR [cmake options...] [-- targets...]
+configure_and_build() {
+    local dir="$1"; shift
+    local opts=() targets=()
+    while [ $# -gt 0 ]; do
+        if [ "$1" = "--" ]; then shift; targets=("$@"); break; fi
+        opts+=("$1"); shift
+    done
+    cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "${opts[@]}" >/dev/null
+    if [ ${#targets[@]} -gt 0 ]; then
+        cmake --build "$ROOT/$dir" -j "$(jobs_count)" --target "${targets[@]}"
+    else
+        cmake --build "$ROOT/$dir" -j "$(jobs_count)"
+    fi
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers shared by the tests: temporary directory trees and file contents.
+#include <string>
+#include <vector>
+#include <cstdint>
+
+namespace testutil {
+
+// A fresh directory under the system's temporary directory, removed with everything in it when
+// the object goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // Host path of a name inside the directory ("a/b.ico" -> "<dir>/a/b.ico").
+    std::string operator/(const std::string& rel) const { return path_ + "/" + rel; }
+    // Creates the parent directories of rel as needed and writes the bytes.
+    void write(const std::string& rel, const std::vector<uint8_t>& bytes) const;
+    void write(const std::string& rel, const std::string& text) const;
+    void mkdir(const std::string& rel) const;
+
+private:
+    std::string path_;
+};
+
+std::vector<uint8_t> readFile(const std::string& hostPath);
+bool fileExists(const std::string& hostPath);
+
+// Sets an environment variable for the lifetime of the object and restores the old value after.
+class ScopedEnv {
+public:
+    ScopedEnv(const std::string& name, const std::string& value);
+    ~ScopedEnv();
+
+private:
+    std::string name_;
+    std::string old_;
+    bool hadOld_;
+};
+
+} // namespace testutil
