@@ -1,0 +1,133 @@
+#pragma once
+// Byte streams in the manner of the class library: an abstract TStream, files opened by DOS path
+// (or by the real host path a catalogue keeps), and a growable memory stream.
+#include "platform/dos/sysutils.h"
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A stream transfer came up short (ReadBuffer, WriteBuffer, CopyFrom).
+class EStreamError : public Exception {
+public:
+    using Exception::Exception;
+};
+class EReadError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+class EWriteError : public EStreamError {
+public:
+    using EStreamError::EStreamError;
+};
+
+// Open modes. The share flags are accepted and ignored: the host has no DOS share locks.
+enum : uint16_t {
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+    fmShareCompat = 0x0000,
+    fmShareExclusive = 0x0010,
+    fmShareDenyWrite = 0x0020,
+    fmShareDenyRead = 0x0030,
+    fmShareDenyNone = 0x0040,
+    fmCreate = 0xFFFF,
+};
+
+// Seek origins.
+enum : int { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+    TStream() = default;
+    TStream(const TStream&) = delete;
+    TStream& operator=(const TStream&) = delete;
+
+    // Transfers up to count bytes and returns how many moved (0 at the end of the data).
+    virtual int64_t Read(void* buffer, int64_t count) = 0;
+    virtual int64_t Write(const void* buffer, int64_t count) = 0;
+    // Returns the new position. Seeking past the end is allowed; a negative result is not.
+    virtual int64_t Seek(int64_t offset, int origin) = 0;
+    virtual void SetSize(int64_t newSize) = 0;
+
+    // As Read/Write, but a short transfer raises EReadError / EWriteError.
+    void ReadBuffer(void* buffer, int64_t count);
+    void WriteBuffer(const void* buffer, int64_t count);
+
+    int64_t Position();
+    void SetPosition(int64_t pos) { Seek(pos, soFromBeginning); }
+    virtual int64_t Size();
+
+    // Copies count bytes from source's position; count 0 copies all of source from its start.
+    // Returns the number of bytes copied.
+    int64_t CopyFrom(TStream& source, int64_t count);
+};
+
+// The real host path of a file, as a catalogue keeps it: opened as it stands, never resolved
+// again through the drive table.
+struct HostPath {
+    std::string path;
+};
+
+class TFileStream : public TStream {
+public:
+    // fileName is a DOS path ("c:\icons\a.ico", or relative to the current directory).
+    // fmCreate creates or truncates. Failure raises EInOutError with the DOS code and the
+    // message "Cannot open file <name>" (or "Cannot create file <name>" for fmCreate).
+    TFileStream(const std::string& fileName, uint16_t mode);
+    TFileStream(const HostPath& file, uint16_t mode);
+    ~TFileStream() override;
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, int origin) override;
+    void SetSize(int64_t newSize) override;
+    int64_t Size() override;
+
+    const std::string& FileName() const { return fileName_; }
+    const std::string& HostFileName() const { return hostName_; }
+    int Handle() const { return fd_; }
+    // Flushes to the device; raises EInOutError on failure (a full disk shows up here at the
+    // latest).
+    void Flush();
+
+private:
+    void open(const std::string& shownName, const std::string& hostName, uint16_t mode);
+
+    std::string fileName_;
+    std::string hostName_;
+    int fd_ = -1;
+};
+
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::vector<uint8_t> bytes) : data_(std::move(bytes)) {}
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, int origin) override;
+    void SetSize(int64_t newSize) override;
+    int64_t Size() override { return static_cast<int64_t>(data_.size()); }
+
+    void Clear();
+    const uint8_t* Memory() const { return data_.data(); }
+    uint8_t* Memory() { return data_.data(); }
+    const std::vector<uint8_t>& Bytes() const { return data_; }
+    std::vector<uint8_t> TakeBytes();
+
+    void LoadFromStream(TStream& source);
+    void SaveToStream(TStream& dest);
+    void LoadFromFile(const std::string& fileName);
+    // Replaces the file only once it is complete (see WriteFileReplacing in files.h).
+    void SaveToFile(const std::string& fileName);
+
+private:
+    std::vector<uint8_t> data_;
+    int64_t pos_ = 0;
+};
+
+// Reads a whole file by DOS path / by real host path. Failures as TFileStream's.
+std::vector<uint8_t> ReadFileBytes(const std::string& fileName);
+std::vector<uint8_t> ReadFileBytes(const HostPath& file);
