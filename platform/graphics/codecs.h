@@ -17,11 +17,16 @@ struct TPixelBuffer {
 };
 
 // Reads a Windows BMP file image (file header first). Raises EInvalidGraphic for anything that is
-// not a well-formed bitmap this reader supports.
+// not a well-formed bitmap this reader supports. Pixels come out opaque (alpha 0xFF) unless the
+// file has bit fields with an alpha mask; palette indices past a short colour table and pixels
+// that run-length data skips are black. A header of zero width or height gives an empty buffer,
+// so that an empty bitmap saved by EncodeBmp24 reads back.
 TPixelBuffer DecodeBmp(const uint8_t* data, size_t size);
 
-// Writes a 24-bit bottom-up Windows BMP file image: file header, BITMAPINFOHEADER, rows padded to
-// 4 bytes. stride is the distance between rows in pixels.
+// Writes a 24-bit bottom-up Windows BMP file image: file header (bfOffBits 54), BITMAPINFOHEADER
+// (biSizeImage set; resolution, compression and colour counts 0, so the bytes depend on the
+// pixels only), rows padded to 4 bytes with zeros. The alpha byte is dropped. stride is the
+// distance between rows in pixels. A width or height of 0 or less writes a 0 x 0 bitmap.
 std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int width, int height, int stride);
 
 // The one image of an icon that the program draws, already brought to 32 x 32.
@@ -30,7 +35,8 @@ struct TIconImage {
     // XOR image, 0xAARRGGBB; the alpha byte counts only when HasAlpha.
     std::vector<uint32_t> Image; // Size * Size words
     // AND mask, one byte a pixel: 1 where the mask bit is set (the destination is kept, then
-    // XORed with the image), 0 where the image replaces the destination.
+    // XORed with the image), 0 where the image replaces the destination. For an alpha image it
+    // is 1 exactly where the alpha is 0, for callers that want a plain transparency mask.
     std::vector<uint8_t> Mask; // Size * Size bytes
     bool HasAlpha = false;     // blend Image by its alpha and ignore Mask
 };
@@ -41,5 +47,6 @@ TIconImage DecodeIco(const uint8_t* data, size_t size);
 
 // Draws an icon image with its top-left corner at (x, y) of an opaque buffer, the way the
 // windowing system draws icons: AND mask, then XOR image; or alpha blending when HasAlpha.
-// Pixels outside the buffer are clipped. stride is the distance between rows in pixels.
+// Alpha blending rounds to nearest. The destination's alpha byte is left as it was. Pixels
+// outside the buffer are clipped. stride is the distance between rows in pixels.
 void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height, int stride, int x, int y);

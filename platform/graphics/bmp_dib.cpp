@@ -1,0 +1,283 @@
+#include "platform/graphics/bmp_dib.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace dib {
+
+void Fail(const char* message)
+{
+    throw EInvalidGraphic(message);
+}
+
+namespace {
+
+constexpr uint32_t CoreHeaderSize = 12;
+constexpr uint32_t InfoHeaderSize = 40;
+constexpr uint32_t V4HeaderSize = 108;
+constexpr uint32_t V5HeaderSize = 124;
+constexpr uint32_t Opaque = 0xFF000000u;
+
+BitField MakeField(uint32_t mask)
+{
+    BitField f;
+    if (mask == 0)
+        return f;
+    f.Mask = mask;
+    f.Shift = std::countr_zero(mask);
+    f.Max = mask >> f.Shift;
+    if ((f.Max & (f.Max + 1ull)) != 0)
+        Fail("Bitmap bit-field mask is not contiguous");
+    return f;
+}
+
+inline uint32_t Expand(const BitField& f, uint32_t pixel)
+{
+    if (f.Max == 0)
+        return 0;
+    const uint64_t v = (pixel & f.Mask) >> f.Shift;
+    return static_cast<uint32_t>((v * 255 + f.Max / 2) / f.Max);
+}
+
+void CheckBitCount(const Header& h)
+{
+    const int b = h.BitCount;
+    bool ok = false;
+    switch (h.Compression) {
+    case BI_RGB:
+        ok = b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32;
+        break;
+    case BI_RLE8:
+        ok = b == 8;
+        break;
+    case BI_RLE4:
+        ok = b == 4;
+        break;
+    case BI_BITFIELDS:
+        ok = b == 16 || b == 32;
+        break;
+    default:
+        Fail("Unsupported bitmap compression");
+    }
+    if (!ok)
+        Fail("Unsupported bitmap bit count");
+}
+
+void SetFields(Header& h, const uint8_t* masks, bool hasAlphaMask)
+{
+    if (h.Compression == BI_BITFIELDS) {
+        h.Red = MakeField(ReadU32(masks));
+        h.Green = MakeField(ReadU32(masks + 4));
+        h.Blue = MakeField(ReadU32(masks + 8));
+        if (hasAlphaMask)
+            h.Alpha = MakeField(ReadU32(masks + 12));
+        const uint32_t all[] = {h.Red.Mask, h.Green.Mask, h.Blue.Mask, h.Alpha.Mask};
+        uint32_t seen = 0;
+        for (uint32_t m : all) {
+            if (seen & m)
+                Fail("Bitmap bit-field masks overlap");
+            seen |= m;
+        }
+        if (h.BitCount == 16 && (seen >> 16) != 0)
+            Fail("Bitmap bit-field mask is wider than the pixel");
+        h.KeepAlpha = h.Alpha.Mask != 0;
+    } else if (h.BitCount == 16) {
+        h.Red = MakeField(0x7C00);
+        h.Green = MakeField(0x03E0);
+        h.Blue = MakeField(0x001F);
+    } else if (h.BitCount == 32) {
+        h.Red = MakeField(0x00FF0000);
+        h.Green = MakeField(0x0000FF00);
+        h.Blue = MakeField(0x000000FF);
+    }
+}
+
+} // namespace
+
+Header ParseHeader(const uint8_t* data, size_t size, bool halfHeight)
+{
+    if (size < 4)
+        Fail("Bitmap header is truncated");
+    Header h;
+    h.HeaderSize = ReadU32(data);
+    int64_t height = 0;
+    if (h.HeaderSize == CoreHeaderSize) {
+        if (size < CoreHeaderSize)
+            Fail("Bitmap header is truncated");
+        h.Width = ReadU16(data + 4);
+        height = ReadU16(data + 6);
+        h.BitCount = ReadU16(data + 10);
+        if (h.BitCount != 1 && h.BitCount != 4 && h.BitCount != 8 && h.BitCount != 24)
+            Fail("Unsupported bitmap bit count");
+        h.HeaderEnd = CoreHeaderSize;
+    } else if (h.HeaderSize == InfoHeaderSize || h.HeaderSize == V4HeaderSize || h.HeaderSize == V5HeaderSize) {
+        if (size < h.HeaderSize)
+            Fail("Bitmap header is truncated");
+        const int32_t width = ReadI32(data + 4);
+        if (width < 0)
+            Fail("Bitmap width is negative");
+        h.Width = width;
+        height = ReadI32(data + 8);
+        h.BitCount = ReadU16(data + 14);
+        h.Compression = ReadU32(data + 16);
+        h.SizeImage = ReadU32(data + 20);
+        h.ColorsUsed = ReadU32(data + 32);
+        CheckBitCount(h);
+        h.HeaderEnd = h.HeaderSize;
+        if (h.HeaderSize == InfoHeaderSize && h.Compression == BI_BITFIELDS) {
+            // The three masks follow a plain info header.
+            if (size < InfoHeaderSize + 12)
+                Fail("Bitmap header is truncated");
+            h.HeaderEnd += 12;
+        }
+        SetFields(h, data + InfoHeaderSize, h.HeaderSize >= V4HeaderSize);
+    } else {
+        Fail("Unsupported bitmap header");
+    }
+
+    if (height < 0) {
+        height = -height;
+        h.TopDown = true;
+        if (h.Compression == BI_RLE4 || h.Compression == BI_RLE8)
+            Fail("Compressed bitmap cannot be top-down");
+    }
+    if (halfHeight)
+        height /= 2;
+    if (h.Width > MaxSide || height > MaxSide)
+        Fail("Bitmap is too large");
+    h.Height = static_cast<int>(height);
+    const int64_t pixels = int64_t{h.Width} * h.Height;
+    if (pixels > MaxPixels)
+        Fail("Bitmap is too large");
+    if ((h.Compression == BI_RLE4 || h.Compression == BI_RLE8) && pixels > MaxRlePixels)
+        Fail("Compressed bitmap is too large");
+    return h;
+}
+
+size_t DeclaredPaletteEntries(const Header& h)
+{
+    if (h.BitCount > 8)
+        return 0;
+    const size_t full = size_t{1} << h.BitCount;
+    if (h.ColorsUsed == 0)
+        return full;
+    return std::min<size_t>(h.ColorsUsed, full);
+}
+
+void ReadPalette(Header& h, const uint8_t* table, size_t size, size_t entries)
+{
+    if (h.BitCount > 8)
+        return;
+    const size_t entrySize = h.HeaderSize == CoreHeaderSize ? 3 : 4;
+    entries = std::min(entries, size / entrySize);
+    // Indices past a short table draw black; a full-size table spares the per-pixel check.
+    h.Palette.assign(size_t{1} << h.BitCount, Opaque);
+    for (size_t i = 0; i < entries; ++i) {
+        const uint8_t* e = table + i * entrySize;
+        h.Palette[i] = Opaque | (uint32_t{e[2]} << 16) | (uint32_t{e[1]} << 8) | e[0];
+    }
+}
+
+void DecodePixels(const Header& h, const uint8_t* bits, size_t size, uint32_t* out)
+{
+    const size_t rowBytes = h.RowBytes();
+    if (size / std::max<size_t>(rowBytes, 1) < static_cast<size_t>(h.Height))
+        Fail("Bitmap pixel data is truncated");
+    const int w = h.Width;
+    const bool standard32 = h.Red.Mask == 0x00FF0000 && h.Green.Mask == 0x0000FF00 && h.Blue.Mask == 0xFF;
+    for (int y = 0; y < h.Height; ++y) {
+        const uint8_t* src = bits + static_cast<size_t>(y) * rowBytes;
+        uint32_t* dst = out + static_cast<size_t>(h.TopDown ? y : h.Height - 1 - y) * w;
+        switch (h.BitCount) {
+        case 1:
+            for (int x = 0; x < w; ++x)
+                dst[x] = h.Palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case 4:
+            for (int x = 0; x < w; ++x)
+                dst[x] = h.Palette[(x & 1) ? (src[x >> 1] & 15) : (src[x >> 1] >> 4)];
+            break;
+        case 8:
+            for (int x = 0; x < w; ++x)
+                dst[x] = h.Palette[src[x]];
+            break;
+        case 24:
+            for (int x = 0; x < w; ++x, src += 3)
+                dst[x] = Opaque | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
+            break;
+        case 16:
+        case 32:
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = h.BitCount == 16 ? ReadU16(src + 2 * x) : ReadU32(src + 4 * x);
+                if (h.BitCount == 32 && standard32 && (!h.KeepAlpha || h.Alpha.Mask == 0xFF000000u)) {
+                    dst[x] = h.KeepAlpha ? p : (Opaque | p);
+                    continue;
+                }
+                const uint32_t a = h.KeepAlpha ? Expand(h.Alpha, p) : 255;
+                dst[x] = (a << 24) | (Expand(h.Red, p) << 16) | (Expand(h.Green, p) << 8) | Expand(h.Blue, p);
+            }
+            break;
+        }
+    }
+}
+
+void DecodeRle(const Header& h, const uint8_t* bits, size_t size, uint32_t* out)
+{
+    const bool four = h.Compression == BI_RLE4;
+    const int64_t w = h.Width;
+    const int64_t height = h.Height;
+    int64_t x = 0;
+    int64_t y = 0; // counted from the bottom row
+    // Writes are clipped to the row, so the work is bounded by the image size and the input.
+    auto run = [&](int64_t count, auto pixelAt) {
+        if (y < height) {
+            uint32_t* row = out + (height - 1 - y) * w;
+            const int64_t end = std::min(w, x + count);
+            for (int64_t i = 0; x + i < end; ++i)
+                row[x + i] = h.Palette[pixelAt(i)];
+        }
+        x += count;
+    };
+    size_t pos = 0;
+    while (pos + 2 <= size && y < height) {
+        const uint8_t n = bits[pos];
+        const uint8_t c = bits[pos + 1];
+        pos += 2;
+        if (n > 0) {
+            if (four)
+                run(n, [c](int64_t i) { return (i & 1) ? (c & 15) : (c >> 4); });
+            else
+                run(n, [c](int64_t) { return c; });
+            continue;
+        }
+        switch (c) {
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of bitmap
+            return;
+        case 2: // delta
+            if (pos + 2 > size)
+                Fail("Compressed bitmap data is truncated");
+            x += bits[pos];
+            y += bits[pos + 1];
+            pos += 2;
+            break;
+        default: { // absolute run of c pixels, padded to a 16-bit boundary
+            const size_t bytes = four ? (c + 1u) / 2 : c;
+            if (size - pos < bytes)
+                Fail("Compressed bitmap data is truncated");
+            const uint8_t* p = bits + pos;
+            if (four)
+                run(c, [p](int64_t i) { return (i & 1) ? (p[i >> 1] & 15) : (p[i >> 1] >> 4); });
+            else
+                run(c, [p](int64_t i) { return p[i]; });
+            pos = std::min(size, pos + ((bytes + 1) & ~size_t{1}));
+            break;
+        }
+        }
+    }
+}
+
+} // namespace dib

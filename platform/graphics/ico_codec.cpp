@@ -1,0 +1,331 @@
+// Windows icon files: directory, entry choice, DIB and PNG entries, and drawing the chosen image.
+#include "platform/graphics/bmp_dib.h"
+
+#include <QImage>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+constexpr size_t DirHeaderSize = 6;
+constexpr size_t DirEntrySize = 16;
+constexpr int Side = TIconImage::Size;
+constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+struct Entry {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    bool Png = false;
+    int Width = 0; // from the image itself; the directory's figures are not trusted
+    int Height = 0;
+    int BitCount = 0;
+    int64_t Area() const { return int64_t{Width} * Height; }
+};
+
+uint32_t ReadU32BE(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+size_t MaskRowBytes(int width)
+{
+    return ((static_cast<size_t>(width) + 31) / 32) * 4;
+}
+
+// The DIB header of an entry with every size it implies checked against the entry's bytes.
+struct DibLayout {
+    dib::Header Header;
+    size_t BitsOffset = 0;
+    bool HasMask = false;
+};
+
+DibLayout ParseDibEntry(const uint8_t* data, size_t size)
+{
+    DibLayout l;
+    l.Header = dib::ParseHeader(data, size, true);
+    const dib::Header& h = l.Header;
+    if (h.Compression != dib::BI_RGB)
+        dib::Fail("Unsupported icon image compression");
+    if (h.Width == 0 || h.Height == 0)
+        dib::Fail("Icon image is empty");
+    const size_t entrySize = h.HeaderSize == 12 ? 3 : 4;
+    const size_t tableBytes = dib::DeclaredPaletteEntries(h) * entrySize;
+    const size_t xorBytes = h.RowBytes() * h.Height;
+    const size_t maskBytes = MaskRowBytes(h.Width) * h.Height;
+    l.BitsOffset = h.HeaderEnd + tableBytes;
+    if (l.BitsOffset > size || size - l.BitsOffset < xorBytes)
+        dib::Fail("Icon image is truncated");
+    l.HasMask = size - l.BitsOffset - xorBytes >= maskBytes;
+    // Some writers leave out the mask of an image that carries its own alpha.
+    if (!l.HasMask && h.BitCount != 32)
+        dib::Fail("Icon mask is truncated");
+    return l;
+}
+
+Entry SurveyEntry(const uint8_t* data, size_t size)
+{
+    Entry e;
+    e.Data = data;
+    e.Size = size;
+    if (size >= sizeof PngSignature && std::equal(PngSignature, PngSignature + 8, data)) {
+        // Signature, then the IHDR chunk: length, type, width, height.
+        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
+            dib::Fail("Icon PNG image is truncated");
+        const uint32_t w = ReadU32BE(data + 16);
+        const uint32_t h = ReadU32BE(data + 20);
+        if (w == 0 || h == 0)
+            dib::Fail("Icon image is empty");
+        if (w > dib::MaxSide || h > dib::MaxSide || int64_t{w} * h > dib::MaxPixels)
+            dib::Fail("Icon image is too large");
+        e.Png = true;
+        e.Width = static_cast<int>(w);
+        e.Height = static_cast<int>(h);
+        e.BitCount = 32;
+        return e;
+    }
+    const DibLayout l = ParseDibEntry(data, size);
+    e.Width = l.Header.Width;
+    e.Height = l.Header.Height;
+    e.BitCount = l.Header.BitCount;
+    return e;
+}
+
+// An entry of exactly 32 x 32 (the deepest), else the smallest one larger, else the largest.
+const Entry& ChooseEntry(const std::vector<Entry>& entries)
+{
+    const Entry* exact = nullptr;
+    const Entry* larger = nullptr;
+    const Entry* largest = nullptr;
+    for (const Entry& e : entries) {
+        if (e.Width == Side && e.Height == Side) {
+            if (!exact || e.BitCount > exact->BitCount)
+                exact = &e;
+        } else if (e.Width >= Side && e.Height >= Side) {
+            if (!larger || e.Area() < larger->Area() ||
+                (e.Area() == larger->Area() && e.BitCount > larger->BitCount))
+                larger = &e;
+        }
+        if (!largest || e.Area() > largest->Area() ||
+            (e.Area() == largest->Area() && e.BitCount > largest->BitCount))
+            largest = &e;
+    }
+    return exact ? *exact : larger ? *larger : *largest;
+}
+
+// A decoded entry at its own size, before it is brought to 32 x 32.
+struct SourceImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint32_t> Pixels;
+    std::vector<uint8_t> Mask; // empty for alpha images
+    bool HasAlpha = false;
+};
+
+SourceImage DecodeDib(const Entry& e)
+{
+    DibLayout l = ParseDibEntry(e.Data, e.Size);
+    dib::Header& h = l.Header;
+    dib::ReadPalette(h, e.Data + h.HeaderEnd, l.BitsOffset - h.HeaderEnd, dib::DeclaredPaletteEntries(h));
+    if (h.BitCount == 32) {
+        h.Alpha.Mask = 0xFF000000u;
+        h.Alpha.Shift = 24;
+        h.Alpha.Max = 255;
+        h.KeepAlpha = true;
+    }
+    SourceImage s;
+    s.Width = h.Width;
+    s.Height = h.Height;
+    const size_t count = static_cast<size_t>(h.Width) * h.Height;
+    s.Pixels.resize(count);
+    const uint8_t* bits = e.Data + l.BitsOffset;
+    const size_t xorBytes = h.RowBytes() * h.Height;
+    dib::DecodePixels(h, bits, xorBytes, s.Pixels.data());
+
+    if (h.BitCount == 32)
+        s.HasAlpha = std::any_of(s.Pixels.begin(), s.Pixels.end(), [](uint32_t p) { return (p >> 24) != 0; });
+    if (s.HasAlpha)
+        return s;
+    s.Mask.assign(count, 0);
+    if (!l.HasMask)
+        return s;
+    const uint8_t* mask = bits + xorBytes;
+    const size_t maskRow = MaskRowBytes(h.Width);
+    for (int y = 0; y < h.Height; ++y) {
+        const uint8_t* src = mask + static_cast<size_t>(y) * maskRow;
+        uint8_t* dst = s.Mask.data() + static_cast<size_t>(h.TopDown ? y : h.Height - 1 - y) * h.Width;
+        for (int x = 0; x < h.Width; ++x)
+            dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+    return s;
+}
+
+SourceImage DecodePng(const Entry& e)
+{
+    if (e.Size > static_cast<size_t>(INT_MAX))
+        dib::Fail("Icon image is too large");
+    // QImage decoding needs no application object and is reentrant.
+    QImage image;
+    if (!image.loadFromData(e.Data, static_cast<int>(e.Size), "PNG") || image.isNull())
+        dib::Fail("Icon PNG image cannot be read");
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        dib::Fail("Icon PNG image cannot be read");
+    SourceImage s;
+    s.Width = image.width();
+    s.Height = image.height();
+    s.HasAlpha = true;
+    s.Pixels.resize(static_cast<size_t>(s.Width) * s.Height);
+    for (int y = 0; y < s.Height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        std::copy(row, row + s.Width, s.Pixels.begin() + static_cast<ptrdiff_t>(y) * s.Width);
+    }
+    return s;
+}
+
+void NearestTo32(const SourceImage& s, TIconImage& icon)
+{
+    for (int dy = 0; dy < Side; ++dy) {
+        const size_t sy = static_cast<size_t>(dy) * s.Height / Side;
+        for (int dx = 0; dx < Side; ++dx) {
+            const size_t sx = static_cast<size_t>(dx) * s.Width / Side;
+            const size_t from = sy * s.Width + sx;
+            icon.Image[dy * Side + dx] = s.Pixels[from];
+            if (!s.Mask.empty())
+                icon.Mask[dy * Side + dx] = s.Mask[from];
+        }
+    }
+}
+
+// Box filter with exact coverage, on premultiplied colour so that transparent pixels lend no
+// colour to their neighbours. Distances are in 1/32 source pixel: destination pixel d spans
+// [d * size, (d + 1) * size), source pixel i spans [32 i, 32 i + 32).
+void AreaAverageTo32(const SourceImage& s, TIconImage& icon)
+{
+    const uint64_t total = static_cast<uint64_t>(s.Width) * s.Height;
+    for (int dy = 0; dy < Side; ++dy) {
+        const int64_t y0 = int64_t{dy} * s.Height;
+        const int64_t y1 = y0 + s.Height;
+        for (int dx = 0; dx < Side; ++dx) {
+            const int64_t x0 = int64_t{dx} * s.Width;
+            const int64_t x1 = x0 + s.Width;
+            uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
+            for (int64_t j = y0 / Side; j * Side < y1; ++j) {
+                const uint64_t wy = std::min(y1, (j + 1) * Side) - std::max(y0, j * Side);
+                const uint32_t* row = s.Pixels.data() + j * s.Width;
+                for (int64_t i = x0 / Side; i * Side < x1; ++i) {
+                    const uint64_t w = wy * (std::min(x1, (i + 1) * Side) - std::max(x0, i * Side));
+                    const uint32_t p = row[i];
+                    const uint64_t aw = (p >> 24) * w;
+                    sa += aw;
+                    sr += ((p >> 16) & 0xFF) * aw;
+                    sg += ((p >> 8) & 0xFF) * aw;
+                    sb += (p & 0xFF) * aw;
+                }
+            }
+            // The weights of one destination pixel add up to the source area; the colour sums
+            // carry one alpha factor more than sa.
+            const uint64_t scale = total;
+            uint32_t out = 0;
+            if (sa != 0) {
+                const uint64_t a = (sa + scale / 2) / scale;
+                const auto channel = [&](uint64_t sum) { return static_cast<uint32_t>((sum + sa / 2) / sa); };
+                out = (static_cast<uint32_t>(a) << 24) | (channel(sr) << 16) | (channel(sg) << 8) | channel(sb);
+            }
+            icon.Image[dy * Side + dx] = out;
+        }
+    }
+}
+
+} // namespace
+
+TIconImage DecodeIco(const uint8_t* data, size_t size)
+{
+    if (size < DirHeaderSize)
+        dib::Fail("Icon file is truncated");
+    if (dib::ReadU16(data) != 0)
+        dib::Fail("Not an icon file");
+    const uint16_t type = dib::ReadU16(data + 2);
+    if (type == 2)
+        dib::Fail("Cursor files are not icons");
+    if (type != 1)
+        dib::Fail("Not an icon file");
+    const size_t count = dib::ReadU16(data + 4);
+    if (count == 0)
+        dib::Fail("Icon file holds no images");
+    const size_t dirEnd = DirHeaderSize + count * DirEntrySize;
+    if (dirEnd > size)
+        dib::Fail("Icon file is truncated");
+
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* d = data + DirHeaderSize + i * DirEntrySize;
+        const uint64_t bytes = dib::ReadU32(d + 8);
+        const uint64_t offset = dib::ReadU32(d + 12);
+        if (bytes == 0 || offset < dirEnd || offset > size || bytes > size - offset)
+            dib::Fail("Icon image lies outside the file");
+        entries.push_back(SurveyEntry(data + offset, static_cast<size_t>(bytes)));
+    }
+
+    const Entry& chosen = ChooseEntry(entries);
+    const SourceImage s = chosen.Png ? DecodePng(chosen) : DecodeDib(chosen);
+
+    TIconImage icon;
+    icon.HasAlpha = s.HasAlpha;
+    if (s.Width == Side && s.Height == Side) {
+        icon.Image = s.Pixels;
+    } else {
+        icon.Image.assign(Side * Side, 0);
+        if (s.HasAlpha && (s.Width > Side || s.Height > Side))
+            AreaAverageTo32(s, icon);
+        else {
+            icon.Mask.assign(Side * Side, 0);
+            NearestTo32(s, icon);
+        }
+    }
+    if (s.HasAlpha) {
+        icon.Mask.assign(Side * Side, 0);
+        for (int i = 0; i < Side * Side; ++i)
+            icon.Mask[i] = (icon.Image[i] >> 24) == 0;
+    } else if (icon.Mask.empty()) {
+        icon.Mask = s.Mask;
+    }
+    return icon;
+}
+
+void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height, int stride, int x, int y)
+{
+    const int64_t left = std::max<int64_t>(0, -int64_t{x});
+    const int64_t right = std::min<int64_t>(Side, int64_t{width} - x);
+    const int64_t top = std::max<int64_t>(0, -int64_t{y});
+    const int64_t bottom = std::min<int64_t>(Side, int64_t{height} - y);
+    if (left >= right || top >= bottom)
+        return;
+    for (int64_t iy = top; iy < bottom; ++iy) {
+        const uint32_t* img = icon.Image.data() + iy * Side;
+        const uint8_t* mask = icon.Mask.data() + iy * Side;
+        uint32_t* row = dest + (y + iy) * stride + x;
+        if (!icon.HasAlpha) {
+            // AND keeps the destination where the mask bit is set; the alpha byte stays as it was.
+            for (int64_t ix = left; ix < right; ++ix) {
+                const uint32_t keep = mask[ix] ? 0xFFFFFFFFu : 0xFF000000u;
+                row[ix] = (row[ix] & keep) ^ (img[ix] & 0x00FFFFFFu);
+            }
+            continue;
+        }
+        for (int64_t ix = left; ix < right; ++ix) {
+            const uint32_t p = img[ix];
+            const uint32_t a = p >> 24;
+            if (a == 0)
+                continue;
+            const uint32_t d = row[ix];
+            uint32_t out = d & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t s = (p >> shift) & 0xFF;
+                const uint32_t t = (d >> shift) & 0xFF;
+                out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
+            }
+            row[ix] = out;
+        }
+    }
+}
