@@ -88,6 +88,9 @@ public:
     const std::string& FileName() const { return fileName_; }
     const std::string& HostFileName() const { return hostName_; }
     int Handle() const { return fd_; }
+    // The host errno of the last transfer that failed (0 when none has), so that a writer that
+    // ignored a short Write can still be told its data is incomplete.
+    int LastError() const { return lastError_; }
     // Flushes to the device; raises EInOutError on failure (a full disk shows up here at the
     // latest).
     void Flush();
@@ -98,6 +101,7 @@ private:
     std::string fileName_;
     std::string hostName_;
     int fd_ = -1;
+    int lastError_ = 0;
 };
 
 class TMemoryStream : public TStream {

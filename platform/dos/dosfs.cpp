@@ -1,0 +1,488 @@
+#include "platform/dos/dosfs.h"
+#include "platform/dos/drives.h"
+#include "platform/dos/dospath_internal.h"
+#include "platform/dos/shortstr.h"
+
+#include <algorithm>
+#include <climits>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dosfs_detail {
+
+char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool sameNameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (asciiUpper(a[i]) != asciiUpper(b[i]))
+            return false;
+    return true;
+}
+
+std::string joinHost(const std::string& dir, const std::string& name)
+{
+    if (dir.empty() || dir.back() == '/')
+        return dir + name;
+    return dir + "/" + name;
+}
+
+std::string hostParent(const std::string& hostPath)
+{
+    const size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return hostPath.substr(0, slash);
+}
+
+namespace {
+
+struct DirState {
+    unsigned generation = 0;
+    char drive = 'C';
+    std::array<std::vector<std::string>, 26> dirs; // names below each drive's root
+};
+
+DirState& dirState()
+{
+    static DirState s;
+    const unsigned gen = DriveTableGeneration();
+    if (s.generation != gen) {
+        s = DirState{};
+        s.generation = gen;
+        // Start where the process runs, if a drive holds that place.
+        const std::vector<DriveEntry>& table = DriveTable();
+        s.drive = FindDrive('C') ? 'C' : (table.empty() ? 'C' : table.front().letter);
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd)) {
+            if (auto dos = HostToDos(cwd)) {
+                const DosPath p = splitDosPath(*dos, 'C', {});
+                s.drive = p.drive;
+                s.dirs[p.drive - 'A'] = p.names;
+            }
+        }
+    }
+    return s;
+}
+
+} // namespace
+
+DosPath splitDosPath(const std::string& path, char currentDrive, const std::vector<std::string>& currentDir)
+{
+    DosPath out;
+    std::string rest = path;
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    out.drive = currentDrive;
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+        out.drive = asciiUpper(rest[0]);
+        rest = rest.substr(2);
+    }
+    if (!rest.empty() && rest[0] == '\\')
+        rest = rest.substr(1);
+    else
+        out.names = currentDir;
+    out.trailingSlash = !rest.empty() && rest.back() == '\\';
+    size_t start = 0;
+    while (start < rest.size()) {
+        size_t end = rest.find('\\', start);
+        if (end == std::string::npos)
+            end = rest.size();
+        const std::string name = rest.substr(start, end - start);
+        start = end + 1;
+        if (name.empty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (!out.names.empty())
+                out.names.pop_back();
+            continue;
+        }
+        out.names.push_back(name);
+    }
+    if (out.names.empty())
+        out.trailingSlash = false; // the root is written "C:\" anyway
+    return out;
+}
+
+DosPath expandDosPath(const std::string& path)
+{
+    DirState& st = dirState();
+    char drive = st.drive;
+    std::string p = path;
+    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0])))
+        drive = asciiUpper(p[0]);
+    return splitDosPath(path, st.drive, st.dirs[drive - 'A']);
+}
+
+std::string dosPathText(const DosPath& p)
+{
+    std::string s(1, p.drive);
+    s += ":\\";
+    for (size_t i = 0; i < p.names.size(); ++i) {
+        if (i)
+            s += '\\';
+        s += p.names[i];
+    }
+    if (p.trailingSlash && !p.names.empty())
+        s += '\\';
+    return s;
+}
+
+Resolved resolveDosPath(const DosPath& p, const std::string& shownPath)
+{
+    const std::optional<DriveEntry> drive = FindDrive(p.drive);
+    if (!drive)
+        RaiseDosError(deInvalidDrive, shownPath);
+    Resolved r;
+    r.host = drive->hostRoot;
+    bool listable = true; // once a component is missing, nothing below it can be listed
+    for (const std::string& name : p.names) {
+        std::string candidate = joinHost(r.host, name);
+        struct stat st {};
+        if (lstat(candidate.c_str(), &st) == 0) {
+            r.host = std::move(candidate);
+            r.names.push_back(name);
+            continue;
+        }
+        const int err = errno;
+        std::string match;
+        if (listable && err == ENOENT) {
+            if (DIR* dir = opendir(r.host.c_str())) {
+                while (const dirent* e = readdir(dir)) {
+                    const std::string entry = e->d_name;
+                    if (entry == "." || entry == ".." || !sameNameIgnoringCase(entry, name))
+                        continue;
+                    if (match.empty() || entry < match)
+                        match = entry;
+                }
+                closedir(dir);
+            }
+        }
+        if (match.empty()) {
+            listable = false;
+            r.host = std::move(candidate);
+            r.names.push_back(name);
+            r.allFound = false;
+        } else {
+            r.host = joinHost(r.host, match);
+            r.names.push_back(match);
+        }
+    }
+    return r;
+}
+
+void setCurrent(char drive, const std::vector<std::string>& names)
+{
+    DirState& st = dirState();
+    st.drive = drive;
+    st.dirs[drive - 'A'] = names;
+}
+
+} // namespace dosfs_detail
+
+using namespace dosfs_detail;
+
+std::string DosErrorText(int code)
+{
+    switch (code) {
+    case deFileNotFound:
+        return "File not found";
+    case dePathNotFound:
+        return "Path not found";
+    case deTooManyOpenFiles:
+        return "Too many open files";
+    case deAccessDenied:
+        return "Access denied";
+    case deInvalidDrive:
+        return "Invalid drive";
+    case deCurrentDirectory:
+        return "Cannot remove the current directory";
+    case deNotSameDevice:
+        return "Not the same device";
+    case deNoMoreFiles:
+        return "No more files";
+    case deWriteProtected:
+        return "Disk is write-protected";
+    case deDriveNotReady:
+        return "Drive not ready";
+    case deWriteFault:
+        return "Write fault";
+    case deReadFault:
+        return "Read fault";
+    case deDiskFull:
+        return "Disk full";
+    case deFileExists:
+        return "File exists";
+    default:
+        return "I/O error " + std::to_string(code);
+    }
+}
+
+int DosErrorFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+        return deFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return dePathNotFound;
+    case EMFILE:
+    case ENFILE:
+        return deTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ENOTEMPTY:
+    case EBUSY:
+    case ETXTBSY:
+        return deAccessDenied;
+    case EXDEV:
+        return deNotSameDevice;
+    case EROFS:
+        return deWriteProtected;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+        return deDriveNotReady;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return deDiskFull;
+    case EEXIST:
+        return deFileExists;
+    default:
+        return deWriteFault;
+    }
+}
+
+void RaiseDosError(int code, const std::string& path) { throw EInOutError(code, DosErrorText(code) + ": " + path); }
+
+void RaiseHostError(int err, const std::string& dosPath, const std::string& hostPath)
+{
+    int code = DosErrorFromErrno(err);
+    if (err == ENOENT) {
+        struct stat st {};
+        if (stat(hostParent(hostPath).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            code = dePathNotFound;
+    }
+    RaiseDosError(code, dosPath);
+}
+
+std::string ExpandFileName(const std::string& fileName)
+{
+    std::string s = dosPathText(expandDosPath(fileName));
+    std::transform(s.begin(), s.end(), s.begin(), asciiUpper);
+    return s;
+}
+
+std::string DosToHost(const std::string& dosPath)
+{
+    if (dosPath.find('\0') != std::string::npos)
+        RaiseDosError(dePathNotFound, dosPath);
+    return resolveDosPath(expandDosPath(dosPath), dosPath).host;
+}
+
+std::optional<std::string> HostToDos(const std::string& hostPath)
+{
+    std::string abs = hostPath;
+    if (abs.empty() || abs[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!getcwd(cwd, sizeof cwd))
+            return std::nullopt;
+        abs = joinHost(cwd, abs);
+    }
+    // Lexical clean-up: the host path is taken as written, symbolic links and all.
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= abs.size()) {
+        size_t end = abs.find('/', start);
+        if (end == std::string::npos)
+            end = abs.size();
+        const std::string part = abs.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string clean;
+    for (const std::string& part : parts)
+        clean += "/" + part;
+    if (clean.empty())
+        clean = "/";
+
+    auto prefixLength = [&](const std::string& root) -> long {
+        if (root == "/")
+            return 0;
+        if (clean == root || (clean.compare(0, root.size(), root) == 0 && clean[root.size()] == '/'))
+            return static_cast<long>(root.size());
+        return -1;
+    };
+    const DriveEntry* best = nullptr;
+    long bestLength = -1;
+    std::string bestRoot;
+    for (const DriveEntry& d : DriveTable()) {
+        std::vector<std::string> roots{d.hostRoot};
+        char real[PATH_MAX];
+        if (realpath(d.hostRoot.c_str(), real) && d.hostRoot != real)
+            roots.emplace_back(real);
+        for (const std::string& root : roots) {
+            const long len = prefixLength(root);
+            if (len > bestLength) {
+                best = &d;
+                bestLength = len;
+                bestRoot = root;
+            }
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    std::string rest = clean.substr(static_cast<size_t>(bestLength));
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    if (rest.empty())
+        rest = "\\";
+    return std::string(1, best->letter) + ":" + rest;
+}
+
+std::string GetDir(int drive)
+{
+    DirState& st = dirState();
+    DosPath p;
+    p.drive = (drive >= 1 && drive <= 26) ? static_cast<char>('A' + drive - 1) : st.drive;
+    p.names = st.dirs[p.drive - 'A'];
+    return dosPathText(p);
+}
+
+void ChDir(const std::string& path)
+{
+    const DosPath p = expandDosPath(path);
+    const Resolved r = resolveDosPath(p, path);
+    struct stat st {};
+    if (stat(r.host.c_str(), &st) != 0) {
+        const int err = errno;
+        RaiseDosError(err == ENOENT ? dePathNotFound : DosErrorFromErrno(err), path);
+    }
+    if (!S_ISDIR(st.st_mode))
+        RaiseDosError(dePathNotFound, path);
+    DosPath spelled = p;
+    spelled.names = r.names;
+    spelled.trailingSlash = false;
+    if (TextLength(dosPathText(spelled)) > kMaxPathLength)
+        throw EInOutError(dePathNotFound, "Path longer than 79 characters: " + path);
+    if (chdir(r.host.c_str()) != 0)
+        RaiseHostError(errno, path, r.host);
+    setCurrent(p.drive, r.names);
+}
+
+void MkDir(const std::string& path)
+{
+    const DosPath p = expandDosPath(path);
+    if (p.names.empty())
+        RaiseDosError(deAccessDenied, path);
+    const Resolved r = resolveDosPath(p, path);
+    if (mkdir(r.host.c_str(), 0777) != 0) {
+        const int err = errno;
+        // DOS answers "access denied" for a directory that exists already.
+        RaiseDosError(err == EEXIST ? deAccessDenied : (err == ENOENT ? dePathNotFound : DosErrorFromErrno(err)),
+                      path);
+    }
+}
+
+void RmDir(const std::string& path)
+{
+    const DosPath p = expandDosPath(path);
+    if (p.names.empty())
+        RaiseDosError(deAccessDenied, path);
+    const Resolved r = resolveDosPath(p, path);
+    DirState& st = dirState();
+    const std::vector<std::string>& current = st.dirs[p.drive - 'A'];
+    if (current.size() == r.names.size() &&
+        std::equal(current.begin(), current.end(), r.names.begin(), sameNameIgnoringCase))
+        RaiseDosError(deCurrentDirectory, path);
+    if (rmdir(r.host.c_str()) != 0) {
+        const int err = errno;
+        RaiseDosError(err == ENOENT ? dePathNotFound : DosErrorFromErrno(err), path);
+    }
+}
+
+bool FileExists(const std::string& fileName)
+{
+    try {
+        struct stat st {};
+        return stat(DosToHost(fileName).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
+bool DirectoryExists(const std::string& dirName)
+{
+    try {
+        struct stat st {};
+        return stat(DosToHost(dirName).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
+bool DeleteHostFile(const std::string& hostPath)
+{
+    struct stat st {};
+    if (lstat(hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return unlink(hostPath.c_str()) == 0;
+}
+
+bool DeleteFile(const std::string& fileName)
+{
+    try {
+        return DeleteHostFile(DosToHost(fileName));
+    } catch (const EInOutError&) {
+        return false;
+    }
+}
+
+bool RenameFile(const std::string& oldName, const std::string& newName)
+{
+    try {
+        const std::string from = DosToHost(oldName);
+        const DosPath to = expandDosPath(newName);
+        if (to.names.empty())
+            return false;
+        Resolved target = resolveDosPath(to, newName);
+        struct stat a {}, b {};
+        if (lstat(from.c_str(), &a) != 0)
+            return false;
+        if (lstat(target.host.c_str(), &b) == 0) {
+            if (a.st_dev != b.st_dev || a.st_ino != b.st_ino)
+                return false; // never replaces another file
+            // Only the letter case changes: rename to the spelling asked for.
+            target.host = joinHost(hostParent(target.host), to.names.back());
+            if (target.host == from)
+                return true;
+            return rename(from.c_str(), target.host.c_str()) == 0;
+        }
+        if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.host.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // The file system cannot refuse to replace; the check above has to do.
+        return rename(from.c_str(), target.host.c_str()) == 0;
+    } catch (const EInOutError&) {
+        return false;
+    }
+}

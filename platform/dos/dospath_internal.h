@@ -1,0 +1,32 @@
+#pragma once
+// Shared by the platform/dos sources only: DOS paths taken apart, and their resolution.
+#include <string>
+#include <vector>
+
+namespace dosfs_detail {
+
+struct DosPath {
+    char drive = 'C';
+    std::vector<std::string> names; // below the root, "." and ".." resolved
+    bool trailingSlash = false;
+};
+
+struct Resolved {
+    std::string host;               // the host path
+    std::vector<std::string> names; // the components as the host spells them (as written if absent)
+    bool allFound = true;           // every component exists
+};
+
+char asciiUpper(char c);
+bool sameNameIgnoringCase(const std::string& a, const std::string& b);
+std::string joinHost(const std::string& dir, const std::string& name);
+std::string hostParent(const std::string& hostPath);
+
+DosPath splitDosPath(const std::string& path, char currentDrive, const std::vector<std::string>& currentDir);
+// Against the current drive and that drive's current directory.
+DosPath expandDosPath(const std::string& path);
+std::string dosPathText(const DosPath& p);
+// Raises EInOutError 15 (naming shownPath) for a letter without a drive.
+Resolved resolveDosPath(const DosPath& p, const std::string& shownPath);
+
+} // namespace dosfs_detail

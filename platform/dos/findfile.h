@@ -1,0 +1,43 @@
+#pragma once
+// DOS file search over a host directory. Normal files always match; directories only when the
+// mask has faDirectory; names beginning with "." are hidden and match only with faHidden;
+// devices, FIFOs and sockets count as system files (faSysFile); there is no volume label.
+// Patterns use "*" and "?" without regard to letter case; "*.*" matches every name, and
+// "*.ico" every name whose extension (after its last ".") is "ico". Entries come in the order
+// the host lists them.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum : int {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faVolumeID = 0x08,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+    faAnyFile = 0x3F,
+};
+
+struct TSearchRec {
+    int32_t Time = 0; // DOS packed date and time of the last change, local time
+    int64_t Size = 0;
+    int Attr = 0;
+    std::string Name; // as the host spells it, long names unchanged
+    int ExcludeAttr = 0;
+    // The real host file of the entry: act on it rather than on a name rebuilt from Name.
+    std::string HostPath;
+
+    std::shared_ptr<struct FindState> state_;
+};
+
+// 0 and the first match; otherwise a DOS error code: 18 no (more) matches, 3 the directory does
+// not exist, 15 no such drive. The record must be given to FindClose when done.
+int FindFirst(const std::string& path, int attr, TSearchRec& f);
+int FindNext(TSearchRec& f);
+void FindClose(TSearchRec& f);
+
+// The DOS wildcard rule the search uses, for callers that filter names themselves.
+bool MatchesMask(const std::string& name, const std::string& mask);
+// DOS packed date and time of a host time stamp (1980-01-01 00:00 for anything earlier).
+int32_t DosDateTime(int64_t unixSeconds);
