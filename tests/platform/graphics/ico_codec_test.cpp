@@ -1,0 +1,324 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include "platform/graphics/codecs.h"
+#include "support/iconfactory.h"
+
+using namespace iconfactory;
+
+namespace {
+
+constexpr uint32_t Silver = 0xFFC0C0C0u; // an opaque destination; its alpha byte must survive
+constexpr int N = TIconImage::Size;
+
+TIconImage Decode(const std::vector<uint8_t>& file)
+{
+    return DecodeIco(file.data(), file.size());
+}
+
+std::vector<uint32_t> DrawOnSilver(const TIconImage& icon)
+{
+    std::vector<uint32_t> dest(N * N, Silver);
+    DrawIconImage(icon, dest.data(), N, N, N, 0, 0);
+    return dest;
+}
+
+std::vector<uint8_t> Png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+uint8_t MaskAt(int x, int y)
+{
+    return (x + 2 * y) % 5 == 0;
+}
+
+class IcoDepth : public testing::TestWithParam<int> {};
+
+// Every depth decodes to the same colours and mask and draws AND-then-XOR on silver.
+TEST_P(IcoDepth, DecodesAndDrawsMaskedImage)
+{
+    const int bits = GetParam();
+    const std::vector<uint32_t> colours = {0x000000, 0xFFFFFF, 0x123456, 0xABCDEF, 0xFF0000, 0x00FF00};
+    const int n = bits == 1 ? 2 : static_cast<int>(colours.size());
+    IconEntry e;
+    e.BitCount = bits;
+    std::vector<uint32_t> expectedColour;
+    for (int y = 0; y < N; ++y) {
+        for (int x = 0; x < N; ++x) {
+            const int i = (x * 7 + y * 3) % n;
+            // 32-bit pixels with alpha all zero: the mask decides.
+            e.Pixels.push_back(bits <= 8 ? i : colours[i]);
+            e.Mask.push_back(MaskAt(x, y));
+            expectedColour.push_back(colours[i]);
+        }
+    }
+    if (bits <= 8)
+        e.Palette.assign(colours.begin(), colours.begin() + n);
+    if (bits == 16) // 5 bits a channel: keep to channels that survive exactly
+        for (auto& p : e.Pixels)
+            p = (p & 0x808080) ? 0xFFFFFF : 0;
+
+    const TIconImage icon = Decode(BuildIco({e}));
+    ASSERT_FALSE(icon.HasAlpha);
+    ASSERT_EQ(icon.Image.size(), size_t{N * N});
+    EXPECT_EQ(icon.Mask, e.Mask);
+    const std::vector<uint32_t> drawn = DrawOnSilver(icon);
+    for (int i = 0; i < N * N; ++i) {
+        const uint32_t c = bits == 16 ? e.Pixels[i] : expectedColour[i];
+        EXPECT_EQ(icon.Image[i] & 0xFFFFFF, c) << i;
+        EXPECT_EQ(drawn[i], e.Mask[i] ? Silver ^ c : (0xFF000000u | c)) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllDepths, IcoDepth, testing::Values(1, 4, 8, 16, 24, 32));
+
+TEST(IcoDraw, MaskedWhiteInvertsSilver)
+{
+    IconEntry e = SolidEntry(N, N, 4, 0);
+    e.Palette = {0x000000, 0xFFFFFF};
+    e.Pixels.assign(N * N, 0);
+    e.Mask.assign(N * N, 1);
+    e.Pixels[0] = 1;          // masked white: inverts
+    e.Mask[1] = 0;            // unmasked black: black
+    const std::vector<uint32_t> drawn = DrawOnSilver(Decode(BuildIco({e})));
+    EXPECT_EQ(drawn[0], 0xFF3F3F3Fu);
+    EXPECT_EQ(drawn[1], 0xFF000000u);
+    EXPECT_EQ(drawn[2], Silver);
+}
+
+TEST(IcoDraw, AlphaImageBlendsRoundedAndIgnoresMask)
+{
+    IconEntry e = SolidEntry(N, N, 32, 0x00000000);
+    e.Mask.assign(N * N, 1); // would make the image invisible if it counted
+    e.Pixels[0] = 0x80FF0000;
+    e.Pixels[1] = 0xFF123456;
+    e.Pixels[2] = 0x01FFFFFF;
+    const TIconImage icon = Decode(BuildIco({e}));
+    ASSERT_TRUE(icon.HasAlpha);
+    EXPECT_EQ(icon.Mask[0], 0);
+    EXPECT_EQ(icon.Mask[3], 1); // alpha 0
+    const std::vector<uint32_t> drawn = DrawOnSilver(icon);
+    // red: (255 * 128 + 192 * 127) / 255 = 224.1; green, blue: 192 * 127 / 255 = 95.6
+    EXPECT_EQ(drawn[0], 0xFFE06060u);
+    EXPECT_EQ(drawn[1], 0xFF123456u);
+    EXPECT_EQ(drawn[2], 0xFFC0C0C0u); // 192 + 63 / 255 rounds back to 192
+    EXPECT_EQ(drawn[3], Silver);
+}
+
+TEST(IcoDraw, ClipsToTheBufferAndHonoursStride)
+{
+    const TIconImage icon = Decode(BuildIco({SolidEntry(N, N, 24, 0x0000FF)}));
+    constexpr int W = 40, H = 36, Stride = 48;
+    for (const auto& [x, y] : {std::pair{-20, -25}, std::pair{30, 20}, std::pair{-40, 0}, std::pair{0, 36}}) {
+        std::vector<uint32_t> dest(size_t{Stride} * H, Silver);
+        DrawIconImage(icon, dest.data(), W, H, Stride, x, y);
+        for (int py = 0; py < H; ++py) {
+            for (int px = 0; px < Stride; ++px) {
+                const bool inside = px < W && px >= x && px < x + N && py >= y && py < y + N;
+                EXPECT_EQ(dest[py * Stride + px], inside ? 0xFF0000FFu : Silver) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(IcoPng, EntryDecodesWithItsAlpha)
+{
+    QImage image(N, N, QImage::Format_ARGB32);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x)
+            image.setPixel(x, y, qRgba(x * 8, y * 8, 77, (x + y) * 4));
+    const TIconImage icon = Decode(BuildIco({PngEntry(N, N, Png(image))}));
+    ASSERT_TRUE(icon.HasAlpha);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x)
+            EXPECT_EQ(icon.Image[y * N + x], image.pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(icon.Mask[0], 1); // alpha 0 at the corner
+    EXPECT_EQ(icon.Mask[1], 0);
+}
+
+TEST(IcoPng, LargeEntryShrinksByAreaAveragingPremultiplied)
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(qRgba(0x10, 0x20, 0x30, 255));
+    // Destination pixel (1, 0): two opaque red, two transparent green source pixels. Green must
+    // not bleed in: the average is half-transparent pure red.
+    image.setPixel(2, 0, qRgba(255, 0, 0, 255));
+    image.setPixel(3, 1, qRgba(255, 0, 0, 255));
+    image.setPixel(3, 0, qRgba(0, 255, 0, 0));
+    image.setPixel(2, 1, qRgba(0, 255, 0, 0));
+    // Destination pixel (2, 0): opaque blues 0, 0, 0, 255 average to 63.75.
+    image.setPixel(4, 0, qRgba(0, 0, 0, 255));
+    image.setPixel(5, 0, qRgba(0, 0, 0, 255));
+    image.setPixel(4, 1, qRgba(0, 0, 0, 255));
+    image.setPixel(5, 1, qRgba(0, 0, 255, 255));
+    const TIconImage icon = Decode(BuildIco({PngEntry(64, 64, Png(image))}));
+    ASSERT_TRUE(icon.HasAlpha);
+    EXPECT_EQ(icon.Image[0], 0xFF102030u);
+    EXPECT_EQ(icon.Image[1], 0x80FF0000u);
+    EXPECT_EQ(icon.Image[2], 0xFF000040u);
+    EXPECT_EQ(icon.Image[N * N - 1], 0xFF102030u);
+}
+
+TEST(IcoScale, MaskedImagesUseNearestNeighbour)
+{
+    for (int size : {16, 48, 20}) {
+        IconEntry e;
+        e.Width = e.Height = size;
+        e.BitCount = 8;
+        for (int i = 0; i < 256; ++i)
+            e.Palette.push_back(static_cast<uint32_t>(i * 0x010101));
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                e.Pixels.push_back(static_cast<uint32_t>((x * 5 + y * 11) % 256));
+                e.Mask.push_back(MaskAt(x, y));
+            }
+        const TIconImage icon = Decode(BuildIco({e}));
+        ASSERT_FALSE(icon.HasAlpha);
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                const int sx = x * size / N, sy = y * size / N;
+                EXPECT_EQ(icon.Image[y * N + x] & 0xFFFFFF, e.Palette[e.Pixels[sy * size + sx]]) << size;
+                EXPECT_EQ(icon.Mask[y * N + x], MaskAt(sx, sy)) << size;
+            }
+    }
+}
+
+TEST(IcoScale, SmallAlphaImageIsEnlargedByNearestNeighbour)
+{
+    IconEntry e = SolidEntry(16, 16, 32, 0x40112233);
+    e.Pixels[17] = 0xFF445566; // (1, 1) covers (2..3, 2..3)
+    const TIconImage icon = Decode(BuildIco({e}));
+    ASSERT_TRUE(icon.HasAlpha);
+    EXPECT_EQ(icon.Image[0], 0x40112233u);
+    EXPECT_EQ(icon.Image[2 * N + 3], 0xFF445566u);
+    EXPECT_EQ(icon.Image[4 * N + 4], 0x40112233u);
+}
+
+TEST(IcoChoice, PicksTheImageToDraw)
+{
+    struct Spec {
+        int W, H, Bits;
+        int DirW = -1, DirH = -1, DirBits = -1;
+    };
+    struct Case {
+        const char* What;
+        std::vector<Spec> Entries;
+        size_t Expected;
+    };
+    const std::vector<Case> cases = {
+        {"exact size beats a deeper larger one", {{16, 16, 8}, {32, 32, 4}, {48, 48, 32}}, 1},
+        {"deepest of the exact size", {{32, 32, 4}, {32, 32, 8}, {32, 32, 1}}, 1},
+        {"first of equal exact ones", {{32, 32, 8}, {32, 32, 8}}, 0},
+        {"smallest larger one", {{16, 16, 8}, {64, 64, 8}, {48, 48, 4}, {256, 256, 8}}, 2},
+        {"largest when all are smaller", {{16, 16, 8}, {24, 24, 4}, {20, 20, 24}}, 1},
+        {"bit count from the image, not the directory", {{32, 32, 4, -1, -1, 32}, {32, 32, 8, -1, -1, 1}}, 1},
+        {"size from the image, not the directory", {{16, 16, 8, 32, 32}, {48, 48, 4, 16, 16}}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<IconEntry> entries;
+        for (size_t i = 0; i < c.Entries.size(); ++i) {
+            const Spec& s = c.Entries[i];
+            IconEntry e = SolidEntry(s.W, s.H, s.Bits, 0x010101u * static_cast<uint32_t>(i + 1));
+            e.DirWidth = s.DirW;
+            e.DirHeight = s.DirH;
+            e.DirBitCount = s.DirBits;
+            entries.push_back(e);
+        }
+        const TIconImage icon = Decode(BuildIco(entries));
+        const uint32_t colour = 0x010101u * static_cast<uint32_t>(c.Expected + 1);
+        EXPECT_EQ(icon.Image[0] & 0xFFFFFF, colour) << c.What;
+    }
+}
+
+TEST(IcoChoice, PngEntryCountsAsThirtyTwoBits)
+{
+    QImage image(N, N, QImage::Format_ARGB32);
+    image.fill(qRgba(1, 2, 3, 255));
+    const std::vector<IconEntry> entries = {SolidEntry(N, N, 24, 0xFFFFFF), PngEntry(N, N, Png(image)),
+                                            SolidEntry(N, N, 8, 0xFFFFFF)};
+    const TIconImage icon = Decode(BuildIco(entries));
+    EXPECT_TRUE(icon.HasAlpha);
+    EXPECT_EQ(icon.Image[0], 0xFF010203u);
+}
+
+TEST(IcoDecode, ThirtyTwoBitImageWithoutMaskIsAccepted)
+{
+    IconEntry e = SolidEntry(N, N, 32, 0x00ABCDEF); // alpha all zero and no mask: opaque
+    e.WriteMask = false;
+    const std::vector<uint32_t> drawn = DrawOnSilver(Decode(BuildIco({e})));
+    EXPECT_EQ(drawn[0], 0xFFABCDEFu);
+}
+
+TEST(IcoDecode, EveryTruncationIsRejected)
+{
+    const auto file = BuildIco({SolidEntry(16, 16, 4, 0xFF), SolidEntry(N, N, 8, 0xFF00)});
+    EXPECT_NO_THROW(Decode(file));
+    for (size_t n = 0; n < file.size(); ++n) {
+        const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(n));
+        EXPECT_THROW(Decode(cut), EInvalidGraphic) << n;
+    }
+}
+
+TEST(IcoDecode, RejectsCursorsAndMalformedFiles)
+{
+    const IconEntry good = SolidEntry(N, N, 4, 0xFF);
+    EXPECT_THROW(Decode(BuildIco({good}, 2)), EInvalidGraphic) << "cursor";
+    EXPECT_THROW(Decode(BuildIco({good}, 0)), EInvalidGraphic) << "type 0";
+    EXPECT_THROW(Decode(BuildIco({})), EInvalidGraphic) << "no images";
+
+    // Directory entry at 6: bytes in resource at 14, offset at 18; the image header at 22.
+    struct Patch {
+        const char* What;
+        size_t At;
+        uint32_t Value;
+    };
+    const Patch patches[] = {
+        {"reserved word set", 0, 1},
+        {"image past the end", 18, 100000},
+        {"image inside the directory", 18, 6},
+        {"image size past the end", 14, 100000},
+        {"empty image", 14, 0},
+        {"image width zero", 22 + 4, 0},
+        {"image width past the cap", 22 + 4, 40000},
+        {"image height past the cap", 22 + 8, 80000},
+        {"unsupported header", 22, 64},
+        {"run-length compressed image", 22 + 16, 2},
+        {"bit count 2", 22 + 14, 2},
+    };
+    for (const Patch& p : patches) {
+        auto file = BuildIco({good});
+        const int bytes = p.At == 0 || p.At == 22 + 14 ? 2 : 4;
+        for (int i = 0; i < bytes; ++i)
+            file[p.At + i] = static_cast<uint8_t>(p.Value >> (8 * i));
+        EXPECT_THROW(Decode(file), EInvalidGraphic) << p.What;
+    }
+
+    IconEntry noMask = good;
+    noMask.WriteMask = false;
+    EXPECT_THROW(Decode(BuildIco({noMask})), EInvalidGraphic) << "mask missing";
+}
+
+TEST(IcoDecode, RejectsBadPngEntries)
+{
+    QImage image(N, N, QImage::Format_ARGB32);
+    image.fill(0);
+    std::vector<uint8_t> png = Png(image);
+    std::vector<uint8_t> corrupt = png;
+    for (size_t i = 33; i < corrupt.size(); ++i)
+        corrupt[i] ^= 0x5A;
+    std::vector<uint8_t> huge = png;
+    huge[16] = 0x00, huge[17] = 0x01, huge[18] = 0x00, huge[19] = 0x00; // width 65536
+    std::vector<uint8_t> cut(png.begin(), png.begin() + 20);
+    for (const auto& bytes : {corrupt, huge, cut})
+        EXPECT_THROW(Decode(BuildIco({PngEntry(N, N, bytes)})), EInvalidGraphic);
+}
+
+} // namespace
