@@ -1,0 +1,221 @@
+#include "dos_fixture.h"
+#include "platform/dos/dosfs.h"
+
+#include <climits>
+#include <sys/stat.h>
+
+using DosPaths = DosTree;
+
+namespace {
+
+int errorCodeOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EInOutError& e) {
+        return e.ErrorCode;
+    }
+    return 0;
+}
+
+std::string processCwd()
+{
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? cwd : "";
+}
+
+} // namespace
+
+TEST_F(DosPaths, ExpandFileNameFillsInDriveAndDirectory)
+{
+    tmp.mkdir("c/work/sub");
+    tmp.mkdir("d/x");
+    ChDir("c:\\work\\sub");
+    ChDir("d:\\x");
+    ChDir("c:");
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"icon.ico", "C:\\WORK\\SUB\\ICON.ICO"},
+        {"..", "C:\\WORK"},
+        {"..\\..\\..\\..", "C:\\"},
+        {"\\a\\.\\b\\..\\c", "C:\\A\\C"},
+        {"d:", "D:\\X"},
+        {"d:\\x\\", "D:\\X\\"},
+        {"d:y", "D:\\X\\Y"},
+        {"c:foo", "C:\\WORK\\SUB\\FOO"},
+        {"c:\\", "C:\\"},
+        {"c:/work/Sub", "C:\\WORK\\SUB"},
+        {"e:\\nowhere\\..\\z", "E:\\Z"},
+        {"", "C:\\WORK\\SUB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandFileName(c.in), c.out) << "input: " << c.in;
+}
+
+TEST_F(DosPaths, EachDriveKeepsItsOwnCurrentDirectory)
+{
+    tmp.mkdir("c/one");
+    tmp.mkdir("d/two/three");
+    ChDir("c:\\one");
+    ChDir("d:\\two\\three");
+    EXPECT_EQ(GetDir(0), "D:\\two\\three");
+    EXPECT_EQ(processCwd(), host("d/two/three"));
+
+    ChDir("c:");
+    EXPECT_EQ(GetDir(0), "C:\\one");
+    EXPECT_EQ(GetDir(4), "D:\\two\\three");
+    EXPECT_EQ(processCwd(), host("c/one"));
+
+    // A relative change stays on the current drive; the other drive's directory stays put.
+    ChDir("..");
+    EXPECT_EQ(GetDir(3), "C:\\");
+    ChDir("d:");
+    EXPECT_EQ(GetDir(0), "D:\\two\\three");
+    EXPECT_EQ(GetDir(3), "C:\\");
+}
+
+TEST_F(DosPaths, ChangingToAnotherDrivesPathLeavesThatDriveThere)
+{
+    tmp.mkdir("d/deep");
+    ChDir("d:\\deep");
+    EXPECT_EQ(GetDir(0)[0], 'D');
+    ChDir("c:\\");
+    EXPECT_EQ(GetDir(4), "D:\\deep");
+}
+
+TEST_F(DosPaths, ChangeDirectoryFailures)
+{
+    tmp.write("c/file.txt", "x");
+    EXPECT_EQ(errorCodeOf([] { ChDir("c:\\missing"); }), 3);
+    EXPECT_EQ(errorCodeOf([] { ChDir("c:\\file.txt"); }), 3);
+    EXPECT_EQ(errorCodeOf([] { ChDir("q:\\"); }), 15);
+    // Failures change nothing.
+    EXPECT_EQ(GetDir(0), "C:\\");
+    try {
+        ChDir("c:\\missing");
+    } catch (const EInOutError& e) {
+        EXPECT_NE(e.Message().find("c:\\missing"), std::string::npos) << e.Message();
+    }
+}
+
+TEST_F(DosPaths, DirectoryBeyondSeventyNineCharactersIsOutOfReach)
+{
+    const std::string name(40, 'n');
+    tmp.mkdir("c/" + name + "/" + name);
+    ChDir("c:\\" + name); // 3 + 40 characters
+    EXPECT_EQ(errorCodeOf([&] { ChDir(name); }), 3);
+    EXPECT_EQ(GetDir(0), "C:\\" + name);
+}
+
+TEST_F(DosPaths, NamesMatchWithoutRegardToCaseExactSpellingFirst)
+{
+    tmp.write("c/Icons/Logo.ICO", "a");
+    tmp.write("c/icons/logo.ico", "b");
+    tmp.write("c/ICONS/other.ico", "c");
+    tmp.write("c/Mixed/File.Ico", "d");
+    // Exact spellings win.
+    EXPECT_EQ(DosToHost("c:\\icons\\logo.ico"), host("c/icons/logo.ico"));
+    EXPECT_EQ(DosToHost("c:\\Icons\\Logo.ICO"), host("c/Icons/Logo.ICO"));
+    // Otherwise the first match in byte order: "ICONS" < "Icons" < "icons".
+    EXPECT_EQ(DosToHost("c:\\iCoNs"), host("c/ICONS"));
+    EXPECT_EQ(DosToHost("C:\\MIXED\\FILE.ICO"), host("c/Mixed/File.Ico"));
+    // Missing parts are kept as written, below what was found.
+    EXPECT_EQ(DosToHost("c:\\mixed\\New\\A.bmp"), host("c/Mixed/New/A.bmp"));
+    EXPECT_TRUE(FileExists("c:\\MIXED\\file.ico"));
+    EXPECT_FALSE(FileExists("c:\\mixed"));
+    EXPECT_TRUE(DirectoryExists("c:\\MIXED"));
+}
+
+TEST_F(DosPaths, DotDotNeverLeavesTheDriveRoot)
+{
+    tmp.write("secret.txt", "outside the drive");
+    tmp.write("c/secret.txt", "inside");
+    EXPECT_EQ(DosToHost("c:\\..\\secret.txt"), host("c/secret.txt"));
+    EXPECT_EQ(DosToHost("c:\\a\\..\\..\\..\\secret.txt"), host("c/secret.txt"));
+    ChDir("c:\\");
+    ChDir("..");
+    EXPECT_EQ(GetDir(0), "C:\\");
+    EXPECT_EQ(processCwd(), host("c"));
+}
+
+TEST_F(DosPaths, HostToDosPicksTheLongestRoot)
+{
+    useDrives("c=" + tmp.path() + ";e=" + host("d") + ";f=" + host("d/sub"));
+    tmp.mkdir("d/sub/x");
+    EXPECT_EQ(HostToDos(host("d/sub/x")), "F:\\x");
+    EXPECT_EQ(HostToDos(host("d")), "E:\\");
+    EXPECT_EQ(HostToDos(host("d/other/../sub")), "F:\\");
+    EXPECT_EQ(HostToDos(host("d/subway")), "E:\\subway");
+    EXPECT_EQ(HostToDos(tmp.path() + "/c"), "C:\\c");
+    EXPECT_FALSE(HostToDos("/").has_value());
+}
+
+TEST_F(DosPaths, StartsInTheDirectoryTheProcessRunsIn)
+{
+    tmp.mkdir("d/start/here");
+    ASSERT_EQ(chdir(host("d/start/here").c_str()), 0);
+    ReloadDriveTable();
+    EXPECT_EQ(GetDir(0), "D:\\start\\here");
+    EXPECT_EQ(GetDir(3), "C:\\");
+}
+
+TEST_F(DosPaths, MakeAndRemoveDirectories)
+{
+    MkDir("c:\\New");
+    struct stat st {};
+    EXPECT_EQ(stat(host("c/New").c_str(), &st), 0);
+    EXPECT_EQ(errorCodeOf([] { MkDir("c:\\new"); }), 5); // exists, in another letter case
+    EXPECT_EQ(errorCodeOf([] { MkDir("c:\\missing\\child"); }), 3);
+    EXPECT_EQ(errorCodeOf([] { MkDir("q:\\x"); }), 15);
+
+    tmp.write("c/full/file", "x");
+    EXPECT_EQ(errorCodeOf([] { RmDir("c:\\full"); }), 5);
+    ChDir("c:\\new");
+    EXPECT_EQ(errorCodeOf([] { RmDir("c:\\NEW"); }), 16);
+    ChDir("\\");
+    RmDir("c:\\NEW");
+    EXPECT_NE(stat(host("c/New").c_str(), &st), 0);
+    EXPECT_EQ(errorCodeOf([] { RmDir("c:\\new"); }), 3);
+}
+
+TEST_F(DosPaths, DeleteAndRenameFiles)
+{
+    tmp.write("c/a.ico", "a");
+    tmp.write("c/b.ico", "b");
+    tmp.mkdir("c/dir");
+    EXPECT_FALSE(RenameFile("c:\\a.ico", "c:\\B.ICO")) << "must not replace another file";
+    EXPECT_EQ(testutil::readFile(host("c/b.ico")), std::vector<uint8_t>{'b'});
+    EXPECT_TRUE(RenameFile("c:\\A.ICO", "c:\\dir\\moved.ico"));
+    EXPECT_TRUE(testutil::fileExists(host("c/dir/moved.ico")));
+    EXPECT_TRUE(RenameFile("c:\\dir\\moved.ico", "c:\\dir\\Moved.ICO")) << "a change of letter case only";
+    EXPECT_TRUE(testutil::fileExists(host("c/dir/Moved.ICO")));
+    EXPECT_FALSE(testutil::fileExists(host("c/dir/moved.ico")));
+
+    EXPECT_TRUE(DeleteFile("c:\\B.ico"));
+    EXPECT_FALSE(testutil::fileExists(host("c/b.ico")));
+    EXPECT_FALSE(DeleteFile("c:\\b.ico"));
+    EXPECT_FALSE(DeleteFile("c:\\dir"));
+    EXPECT_FALSE(DeleteFile("q:\\x"));
+}
+
+TEST_F(DosPaths, ErrorsCarryDosCodeAndPath)
+{
+    try {
+        RaiseHostError(ENOENT, "c:\\nodir\\x.ico", host("c/nodir/x.ico"));
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 3);
+        EXPECT_EQ(e.Message(), "Path not found: c:\\nodir\\x.ico");
+    }
+    try {
+        RaiseHostError(ENOENT, "c:\\x.ico", host("c/x.ico"));
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.ErrorCode, 2);
+        EXPECT_EQ(e.Message(), "File not found: c:\\x.ico");
+    }
+    EXPECT_EQ(DosErrorFromErrno(EACCES), 5);
+    EXPECT_EQ(DosErrorFromErrno(ENOSPC), 39);
+}

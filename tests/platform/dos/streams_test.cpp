@@ -1,0 +1,91 @@
+#include "dos_fixture.h"
+#include "platform/dos/dosfs.h"
+#include "platform/dos/streams.h"
+
+#include <sys/stat.h>
+
+using FileStreams = DosTree;
+
+TEST_F(FileStreams, CreateWriteReadSeekAndSize)
+{
+    {
+        TFileStream out("c:\\Data.bin", fmCreate);
+        out.WriteBuffer("hello world", 11);
+        EXPECT_EQ(out.Position(), 11);
+        out.SetSize(5);
+        EXPECT_EQ(out.Size(), 5);
+        EXPECT_EQ(out.Position(), 5);
+    }
+    TFileStream in("C:\\DATA.BIN", fmOpenRead | fmShareDenyWrite);
+    EXPECT_EQ(in.HostFileName(), host("c/Data.bin"));
+    char buf[8] = {};
+    EXPECT_EQ(in.Read(buf, 8), 5);
+    EXPECT_EQ(std::string(buf, 5), "hello");
+    EXPECT_EQ(in.Seek(-2, soFromEnd), 3);
+    EXPECT_THROW(in.ReadBuffer(buf, 3), EReadError);
+    EXPECT_THROW(in.WriteBuffer("x", 1), EWriteError) << "opened for reading only";
+}
+
+TEST_F(FileStreams, OpenFailuresNameTheFile)
+{
+    tmp.mkdir("c/dir");
+    ASSERT_EQ(mkfifo(host("c/fifo.ico").c_str(), 0644), 0);
+    struct Case {
+        const char* name;
+        uint16_t mode;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"c:\\missing.ico", fmOpenRead, 2, "Cannot open file c:\\missing.ico"},
+        {"c:\\nodir\\x.ico", fmOpenRead, 3, "Cannot open file c:\\nodir\\x.ico"},
+        {"c:\\nodir\\x.ico", fmCreate, 3, "Cannot create file c:\\nodir\\x.ico"},
+        {"c:\\dir", fmOpenRead, 5, "Cannot open file c:\\dir"},
+        {"c:\\fifo.ico", fmOpenRead, 5, "Cannot open file c:\\fifo.ico"},
+        {"q:\\x.ico", fmOpenRead, 15, "Cannot open file q:\\x.ico"},
+    };
+    for (const Case& c : cases) {
+        try {
+            TFileStream f(c.name, c.mode);
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.ErrorCode, c.code) << c.name;
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+}
+
+TEST_F(FileStreams, ReadWholeFilesAndCopyBetweenStreams)
+{
+    tmp.write("c/in.ico", std::string(200000, 'z'));
+    const std::vector<uint8_t> bytes = ReadFileBytes("c:\\IN.ico");
+    EXPECT_EQ(bytes.size(), 200000u);
+    EXPECT_EQ(ReadFileBytes(HostPath{host("c/in.ico")}), bytes);
+    EXPECT_THROW(ReadFileBytes("c:\\none"), EInOutError);
+
+    TFileStream in("c:\\in.ico", fmOpenRead);
+    in.SetPosition(100);
+    TMemoryStream mem;
+    EXPECT_EQ(mem.CopyFrom(in, 0), 200000) << "0 copies everything from the start";
+    EXPECT_EQ(mem.Bytes(), bytes);
+    in.SetPosition(199990);
+    EXPECT_THROW(mem.CopyFrom(in, 20), EReadError);
+}
+
+TEST(MemoryStream, GrowsOnWriteAndReadsBack)
+{
+    TMemoryStream m;
+    m.WriteBuffer("abc", 3);
+    EXPECT_EQ(m.Seek(6, soFromBeginning), 6);
+    m.WriteBuffer("z", 1);
+    EXPECT_EQ(m.Bytes(), (std::vector<uint8_t>{'a', 'b', 'c', 0, 0, 0, 'z'}));
+    EXPECT_EQ(m.Seek(-1, soFromBeginning), -1);
+    EXPECT_EQ(m.Position(), 7) << "a failed seek keeps the position";
+    m.SetPosition(1);
+    char two[2];
+    m.ReadBuffer(two, 2);
+    EXPECT_EQ(std::string(two, 2), "bc");
+    m.SetSize(2);
+    EXPECT_EQ(m.Position(), 2);
+    EXPECT_EQ(m.Read(two, 2), 0);
+    EXPECT_THROW(m.SetSize(-1), EStreamError);
+}
