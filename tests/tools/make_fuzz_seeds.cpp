@@ -1,0 +1,138 @@
+// make_fuzz_seeds DIR: writes a small seed corpus for each fuzz target into DIR/<target>/.
+// Each target has one function below; add yours to kTargets.
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/iconfactory.h"
+
+namespace fs = std::filesystem;
+using namespace iconfactory;
+
+namespace {
+
+using Seeds = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+std::vector<uint32_t> Indices(int w, int h, int colours)
+{
+    std::vector<uint32_t> p;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.push_back(static_cast<uint32_t>((x / 3 + y) % colours));
+    return p;
+}
+
+Seeds BmpSeeds()
+{
+    Seeds seeds;
+    struct Kind {
+        const char* Name;
+        uint32_t Header;
+        int Bits;
+        uint32_t Compression;
+        bool TopDown;
+    };
+    const Kind kinds[] = {
+        {"core1", 12, 1, BI_RGB, false},  {"core8", 12, 8, BI_RGB, false},   {"info4", 40, 4, BI_RGB, false},
+        {"info8", 40, 8, BI_RGB, true},   {"info16", 40, 16, BI_RGB, false}, {"info24", 40, 24, BI_RGB, false},
+        {"info32", 40, 32, BI_RGB, true}, {"rle4", 40, 4, BI_RLE4, false},   {"rle8", 40, 8, BI_RLE8, false},
+        {"fields16", 40, 16, BI_BITFIELDS, false}, {"v4fields32", 108, 32, BI_BITFIELDS, false},
+        {"v5_24", 124, 24, BI_RGB, true},
+    };
+    for (const Kind& k : kinds) {
+        BmpImage im;
+        im.Width = 7;
+        im.Height = 5;
+        im.HeaderSize = k.Header;
+        im.BitCount = k.Bits;
+        im.Compression = k.Compression;
+        im.TopDown = k.TopDown;
+        if (k.Bits <= 8) {
+            const int n = k.Bits == 1 ? 2 : 5;
+            im.Palette = {0x000000, 0xFFFFFF, 0x123456, 0xFF0000, 0x00FF00};
+            im.Palette.resize(n);
+            im.Pixels = Indices(im.Width, im.Height, n);
+        } else {
+            for (uint32_t i : Indices(im.Width, im.Height, 5))
+                im.Pixels.push_back(0x80123456u * (i + 1));
+        }
+        if (k.Header == 108)
+            im.AlphaMask = 0xFF000000u;
+        seeds.emplace_back(std::string(k.Name) + ".bmp", BuildBmp(im));
+    }
+    return seeds;
+}
+
+std::vector<uint8_t> PngBytes(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, qRgba(x * 255 / size, y * 255 / size, 90, (x + y) * 255 / (2 * size)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+Seeds IcoSeeds()
+{
+    Seeds seeds;
+    for (int bits : {1, 4, 8, 24, 32}) {
+        IconEntry e = SolidEntry(32, 32, bits, 0x00FF8040);
+        e.Mask.assign(32 * 32, 0);
+        for (int i = 0; i < 32 * 32; i += 3)
+            e.Mask[i] = 1;
+        if (bits == 32)
+            e.Pixels[5] = 0x80FF0000;
+        seeds.emplace_back("depth" + std::to_string(bits) + ".ico", BuildIco({e}));
+    }
+    seeds.emplace_back("several.ico", BuildIco({SolidEntry(16, 16, 4, 0xFF), SolidEntry(48, 48, 8, 0xFF00),
+                                                SolidEntry(32, 32, 24, 0xFF0000)}));
+    seeds.emplace_back("png32.ico", BuildIco({PngEntry(32, 32, PngBytes(32))}));
+    seeds.emplace_back("png64.ico", BuildIco({PngEntry(64, 64, PngBytes(64)), SolidEntry(16, 16, 8, 0xFF)}));
+    IconEntry bare = SolidEntry(20, 20, 32, 0x40404040);
+    bare.WriteMask = false;
+    seeds.emplace_back("nomask.ico", BuildIco({bare}));
+    return seeds;
+}
+
+struct Target {
+    const char* Name;
+    Seeds (*Make)();
+};
+
+const Target kTargets[] = {
+    {"fuzz_bmp", BmpSeeds},
+    {"fuzz_ico", IcoSeeds},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_fuzz_seeds DIR\n");
+        return 2;
+    }
+    for (const Target& t : kTargets) {
+        const fs::path dir = fs::path(argv[1]) / t.Name;
+        fs::create_directories(dir);
+        for (const auto& [name, bytes] : t.Make()) {
+            std::ofstream out(dir / name, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            if (!out) {
+                std::fprintf(stderr, "make_fuzz_seeds: cannot write %s\n", (dir / name).c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
