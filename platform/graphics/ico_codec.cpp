@@ -236,6 +236,20 @@ void AreaAverageTo32(const SourceImage& s, TIconImage& icon)
     }
 }
 
+// Straight-alpha source over an opaque destination, each channel rounded to nearest:
+// (s a + d (255 - a) + 127) / 255, computed for red and blue at once in 16-bit lanes with the
+// exact division-free form ((t + 128) + ((t + 128) >> 8)) >> 8.
+inline uint32_t Blend(uint32_t d, uint32_t p)
+{
+    const uint32_t a = p >> 24;
+    const uint32_t na = 255 - a;
+    uint32_t rb = (p & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * na + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t g = ((p >> 8) & 0xFFu) * a + ((d >> 8) & 0xFFu) * na + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xFFu;
+    return (d & 0xFF000000u) | rb | (g << 8);
+}
+
 } // namespace
 
 TIconImage DecodeIco(const uint8_t* data, size_t size)
@@ -268,12 +282,12 @@ TIconImage DecodeIco(const uint8_t* data, size_t size)
     }
 
     const Entry& chosen = ChooseEntry(entries);
-    const SourceImage s = chosen.Png ? DecodePng(chosen) : DecodeDib(chosen);
+    SourceImage s = chosen.Png ? DecodePng(chosen) : DecodeDib(chosen);
 
     TIconImage icon;
     icon.HasAlpha = s.HasAlpha;
     if (s.Width == Side && s.Height == Side) {
-        icon.Image = s.Pixels;
+        icon.Image = std::move(s.Pixels);
     } else {
         icon.Image.assign(Side * Side, 0);
         if (s.HasAlpha && (s.Width > Side || s.Height > Side))
@@ -288,7 +302,7 @@ TIconImage DecodeIco(const uint8_t* data, size_t size)
         for (int i = 0; i < Side * Side; ++i)
             icon.Mask[i] = (icon.Image[i] >> 24) == 0;
     } else if (icon.Mask.empty()) {
-        icon.Mask = s.Mask;
+        icon.Mask = std::move(s.Mask);
     }
     return icon;
 }
@@ -304,28 +318,16 @@ void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height
     for (int64_t iy = top; iy < bottom; ++iy) {
         const uint32_t* img = icon.Image.data() + iy * Side;
         const uint8_t* mask = icon.Mask.data() + iy * Side;
-        uint32_t* row = dest + (y + iy) * stride + x;
+        uint32_t* row = dest + (y + iy) * stride; // indexed by x + ix, never before the row
         if (!icon.HasAlpha) {
             // AND keeps the destination where the mask bit is set; the alpha byte stays as it was.
             for (int64_t ix = left; ix < right; ++ix) {
                 const uint32_t keep = mask[ix] ? 0xFFFFFFFFu : 0xFF000000u;
-                row[ix] = (row[ix] & keep) ^ (img[ix] & 0x00FFFFFFu);
+                row[x + ix] = (row[x + ix] & keep) ^ (img[ix] & 0x00FFFFFFu);
             }
             continue;
         }
-        for (int64_t ix = left; ix < right; ++ix) {
-            const uint32_t p = img[ix];
-            const uint32_t a = p >> 24;
-            if (a == 0)
-                continue;
-            const uint32_t d = row[ix];
-            uint32_t out = d & 0xFF000000u;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const uint32_t s = (p >> shift) & 0xFF;
-                const uint32_t t = (d >> shift) & 0xFF;
-                out |= ((s * a + t * (255 - a) + 127) / 255) << shift;
-            }
-            row[ix] = out;
-        }
+        for (int64_t ix = left; ix < right; ++ix)
+            row[x + ix] = Blend(row[x + ix], img[ix]);
     }
 }
