@@ -122,7 +122,8 @@ int32_t TIniFile::ReadInteger(std::string_view section, std::string_view key, in
 {
     const std::string* text = find(section, key);
     int32_t value = 0;
-    if (!text || !ParseIniInteger(*text, value))
+    // The number is read from the text as ReadString gives it, cut to 255 characters.
+    if (!text || !ParseIniInteger(CutText(*text, kMaxTextLength), value))
         return def;
     return value;
 }

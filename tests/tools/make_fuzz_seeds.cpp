@@ -104,6 +104,19 @@ Seeds IcoSeeds()
     return seeds;
 }
 
+Seeds IniSeeds()
+{
+    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    Seeds seeds;
+    seeds.emplace_back("settings.ini", text("[General]\r\nSrcDirectory=c:\\icons\r\nDestDirectory=c:\\out\r\n"
+                                            "Left=$40\r\nTop=0x20\r\nHints=1\r\nIcons=0\r\n"));
+    seeds.emplace_back("bom_lf.ini", text("\xEF\xBB\xBF; comment\n[general]\nleft=-12\nLEFT=7\n[Other]\nk=v=w"));
+    seeds.emplace_back("odd.ini", text("[ General \n  Top = 0X7fffffff \nIcons=abc\n=x\n[]\nno equals sign\n"));
+    seeds.emplace_back("long.ini", text("[General]\nSrcDirectory=" + std::string(300, 'd') + "\nLeft=" +
+                                        std::string(260, '0') + "1\n"));
+    return seeds;
+}
+
 struct Target {
     const char* Name;
     Seeds (*Make)();
@@ -112,6 +125,7 @@ struct Target {
 const Target kTargets[] = {
     {"fuzz_bmp", BmpSeeds},
     {"fuzz_ico", IcoSeeds},
+    {"fuzz_ini", IniSeeds},
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using SafeWrite = DosTree;
 
@@ -75,14 +76,44 @@ TEST_F(SafeWrite, SymbolicLinkIsReplacedAtItsTarget)
 
 TEST_F(SafeWrite, WritableFileInReadOnlyDirectoryIsWrittenInPlace)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write in any directory";
     tmp.write("c/ro/a.bmp", "a longer old content");
+    ASSERT_EQ(chmod(host("c/ro/a.bmp").c_str(), 0666), 0);
     ASSERT_EQ(chmod(host("c/ro").c_str(), 0555), 0);
-    WriteFileReplacing("c:\\ro\\a.bmp", bytesOf("short"));
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(host("c/ro/a.bmp").c_str(), &before), 0);
+    int newFileCode = 0;
+    const auto body = [&] {
+        WriteFileReplacing("c:\\ro\\a.bmp", bytesOf("short"));
+        newFileCode = errorCodeOf([] { WriteFileReplacing("c:\\ro\\b.bmp", bytesOf("x")); });
+    };
+    if (geteuid() != 0) {
+        body();
+    } else {
+        // Root may add to any directory: run as nobody in a child to meet the permission check.
+        ASSERT_EQ(chmod(tmp.path().c_str(), 0755), 0);
+        ASSERT_EQ(chmod(host("c").c_str(), 0755), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
+            try {
+                body();
+            } catch (...) {
+                _exit(3);
+            }
+            _exit(newFileCode);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        newFileCode = WEXITSTATUS(status);
+    }
     EXPECT_EQ(testutil::readFile(host("c/ro/a.bmp")), bytesOf("short"));
-    // A new file cannot be made there at all.
-    EXPECT_EQ(errorCodeOf([] { WriteFileReplacing("c:\\ro\\b.bmp", bytesOf("x")); }), 5);
+    ASSERT_EQ(stat(host("c/ro/a.bmp").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written in place, not replaced";
+    EXPECT_EQ(newFileCode, 5) << "a new file cannot be made there at all";
+    EXPECT_EQ(listing(host("c/ro")), std::vector<std::string>{"a.bmp"});
     chmod(host("c/ro").c_str(), 0755);
 }
 
