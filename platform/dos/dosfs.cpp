@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +78,61 @@ DirState& dirState()
 }
 
 } // namespace
+
+// The name in dir that matches name without regard to letter case (the first in byte order),
+// or "" for none. The listings of settled directories are remembered by the directory's
+// identity and change time, so that resolving thousands of names spelled in another case
+// lists their directory once, not once per name.
+static std::string matchIgnoringCase(const std::string& dir, const std::string& name)
+{
+    struct Listing {
+        std::string dir;
+        dev_t dev;
+        ino_t ino;
+        timespec changed;
+        std::map<std::string, std::string> byFoldedName; // first in byte order
+    };
+    static std::vector<Listing> memos;
+    auto fold = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), asciiUpper);
+        return s;
+    };
+
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0)
+        return "";
+    for (const Listing& m : memos) {
+        if (m.dir == dir && m.dev == st.st_dev && m.ino == st.st_ino && m.changed.tv_sec == st.st_mtim.tv_sec &&
+            m.changed.tv_nsec == st.st_mtim.tv_nsec) {
+            const auto it = m.byFoldedName.find(fold(name));
+            return it == m.byFoldedName.end() ? "" : it->second;
+        }
+    }
+
+    Listing listing{dir, st.st_dev, st.st_ino, st.st_mtim, {}};
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return "";
+    while (const dirent* e = readdir(d)) {
+        const std::string entry = e->d_name;
+        if (entry == "." || entry == "..")
+            continue;
+        auto [it, fresh] = listing.byFoldedName.emplace(fold(entry), entry);
+        if (!fresh && entry < it->second)
+            it->second = entry;
+    }
+    closedir(d);
+    const auto it = listing.byFoldedName.find(fold(name));
+    std::string match = it == listing.byFoldedName.end() ? "" : it->second;
+    // A directory changed within the last moments may change again within the same tick of
+    // its time stamp, unseen; only a settled one is remembered.
+    if (std::time(nullptr) - st.st_mtim.tv_sec >= 3) {
+        if (memos.size() >= 8)
+            memos.erase(memos.begin());
+        memos.push_back(std::move(listing));
+    }
+    return match;
+}
 
 DosPath splitDosPath(const std::string& path, char currentDrive, const std::vector<std::string>& currentDir)
 {
@@ -155,18 +212,8 @@ Resolved resolveDosPath(const DosPath& p, const std::string& shownPath)
         }
         const int err = errno;
         std::string match;
-        if (listable && err == ENOENT) {
-            if (DIR* dir = opendir(r.host.c_str())) {
-                while (const dirent* e = readdir(dir)) {
-                    const std::string entry = e->d_name;
-                    if (entry == "." || entry == ".." || !sameNameIgnoringCase(entry, name))
-                        continue;
-                    if (match.empty() || entry < match)
-                        match = entry;
-                }
-                closedir(dir);
-            }
-        }
+        if (listable && err == ENOENT)
+            match = matchIgnoringCase(r.host, name);
         if (match.empty()) {
             listable = false;
             r.host = std::move(candidate);

@@ -2,6 +2,7 @@
 #include "platform/dos/dosfs.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using DosPaths = DosTree;
@@ -218,4 +219,19 @@ TEST_F(DosPaths, ErrorsCarryDosCodeAndPath)
     }
     EXPECT_EQ(DosErrorFromErrno(EACCES), 5);
     EXPECT_EQ(DosErrorFromErrno(ENOSPC), 39);
+}
+
+TEST_F(DosPaths, RememberedListingsFollowChangesToTheDirectory)
+{
+    tmp.write("c/Icons/Logo.ico", "a");
+    // A settled directory: its listing is remembered.
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, host("c/Icons").c_str(), old, 0), 0);
+    EXPECT_EQ(DosToHost("c:\\icons\\LOGO.ICO"), host("c/Icons/Logo.ico"));
+    EXPECT_EQ(DosToHost("c:\\icons\\NEW.ICO"), host("c/Icons/NEW.ICO")) << "absent, kept as written";
+
+    tmp.write("c/Icons/New.ico", "b");
+    ASSERT_EQ(rename(host("c/Icons/Logo.ico").c_str(), host("c/Icons/LOGO.Ico").c_str()), 0);
+    EXPECT_EQ(DosToHost("c:\\icons\\new.ICO"), host("c/Icons/New.ico"));
+    EXPECT_EQ(DosToHost("c:\\icons\\logo.ico"), host("c/Icons/LOGO.Ico"));
 }
