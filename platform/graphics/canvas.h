@@ -17,6 +17,10 @@
 
 class TBitmap;
 class TGraphic;
+namespace gfx {
+struct Pattern;
+struct SourceView;
+} // namespace gfx
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 
@@ -210,14 +214,16 @@ public:
     void Changed(const TRect& surfaceRect);
 
 private:
-    struct Fill;
-    struct SourceView;
-    Fill brushFill(bool copyMode) const;
-    void fillRegionWith(const TRegion& logical, const Fill& fill);
-    void strokeMask(const std::vector<TPoint>& points, bool closed);
-    void blit(TRect dest, const SourceView* src, TRect srcRect, uint32_t rop);
-    bool sourceView(const TCanvas& canvas, SourceView& v) const;
-    bool sourceView(const TBitmap& bitmap, SourceView& v) const;
+    gfx::Pattern brushPattern() const;
+    gfx::Pattern solidPattern(TColor color) const;
+    void fillRect(const TRect& logical, const gfx::Pattern& p, TPenMode mode);
+    void fillRegion(const TRegion& logical, const gfx::Pattern& p, TPenMode mode);
+    void stroke(const std::vector<TPoint>& points, bool closed);
+    void shape(const TRegion& outer, const TRegion& inner);
+    void blit(TRect dest, const gfx::SourceView* src, TRect srcRect, uint32_t rop, bool mapMono);
+    gfx::SourceView view(const TCanvas& canvas) const;
+    gfx::SourceView view(const TBitmap& bitmap) const;
+    void finish(const TRect& surfaceRect);
     void drawTextLine(int x, int y, const std::u16string& text, const std::vector<int>& underline,
                       const TRect& clip, bool opaque);
 

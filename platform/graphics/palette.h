@@ -1,6 +1,7 @@
 #pragma once
 // Logical palettes. The display is true colour, so selecting a palette changes no pixel; it only
 // gives palette-index and palette-relative colours (see colors.h) the entries they refer to.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
