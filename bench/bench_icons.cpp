@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include <cmath>
+
 #include "platform/graphics/codecs.h"
 // The benchmarks build without the test helper library, so the file builder comes in as source.
 #include "tests/support/iconfactory.cpp"
@@ -37,17 +39,37 @@ std::vector<uint8_t> AlphaIcon32()
     return BuildIco({e});
 }
 
+std::vector<uint8_t> PngIcon(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return BuildIco({PngEntry(image.width(), image.height(), std::vector<uint8_t>(bytes.begin(), bytes.end()))});
+}
+
+// What large icons look like: a shaded disc with a soft edge on a transparent ground.
 std::vector<uint8_t> PngIcon256()
+{
+    QImage image(256, 256, QImage::Format_ARGB32);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const double d = std::hypot(x - 127.5, y - 127.5);
+            const int alpha = d < 100 ? 255 : d < 104 ? static_cast<int>((104 - d) * 63.75) : 0;
+            image.setPixel(x, y, alpha ? qRgba(40 + x / 2, 90 + y / 3, 230 - static_cast<int>(d), alpha) : 0);
+        }
+    return PngIcon(image);
+}
+
+// The worst case: pixels that barely compress, so the PNG decoder's inflate and unfiltering
+// dominate.
+std::vector<uint8_t> PngIcon256Noise()
 {
     QImage image(256, 256, QImage::Format_ARGB32);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             image.setPixel(x, y, qRgba(x, y, (x * y) & 255, (x + y) / 2));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return BuildIco({PngEntry(256, 256, std::vector<uint8_t>(bytes.begin(), bytes.end()))});
+    return PngIcon(image);
 }
 
 void DecodeAndDraw(benchmark::State& state, const std::vector<uint8_t>& file)
@@ -80,9 +102,15 @@ void BM_PngIcon256To32(benchmark::State& state)
     DecodeAndDraw(state, PngIcon256());
 }
 
+void BM_PngIcon256NoiseTo32(benchmark::State& state)
+{
+    DecodeAndDraw(state, PngIcon256Noise());
+}
+
 BENCHMARK(BM_MaskedIcon4Bit32);
 BENCHMARK(BM_AlphaIcon32Bit32);
 BENCHMARK(BM_PngIcon256To32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PngIcon256NoiseTo32)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

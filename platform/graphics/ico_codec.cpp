@@ -196,43 +196,77 @@ void NearestTo32(const SourceImage& s, TIconImage& icon)
     }
 }
 
-// Box filter with exact coverage, on premultiplied colour so that transparent pixels lend no
-// colour to their neighbours. Distances are in 1/32 source pixel: destination pixel d spans
-// [d * size, (d + 1) * size), source pixel i spans [32 i, 32 i + 32).
+// One axis of a box filter with exact coverage. Distances are in 1/32 source pixel: destination
+// cell d spans [d * size, (d + 1) * size), source cell i spans [32 i, 32 i + 32); a tap is the
+// overlap of the two.
+struct Tap {
+    int Dest;
+    int Src;
+    uint32_t Weight;
+};
+
+std::vector<Tap> Taps(int size)
+{
+    std::vector<Tap> taps;
+    taps.reserve(static_cast<size_t>(size) + 2 * Side);
+    for (int d = 0; d < Side; ++d) {
+        const int64_t lo = int64_t{d} * size;
+        const int64_t hi = lo + size;
+        for (int64_t i = lo / Side; i * Side < hi; ++i) {
+            const int64_t w = std::min(hi, (i + 1) * Side) - std::max(lo, i * Side);
+            taps.push_back({d, static_cast<int>(i), static_cast<uint32_t>(w)});
+        }
+    }
+    return taps;
+}
+
+// Area averaging on premultiplied colour, so that transparent pixels lend no colour to their
+// neighbours. Rows are summed across first (32-bit sums suffice: 255 * 255 * 32768 < 2^32),
+// then down.
 void AreaAverageTo32(const SourceImage& s, TIconImage& icon)
 {
-    const uint64_t total = static_cast<uint64_t>(s.Width) * s.Height;
-    for (int dy = 0; dy < Side; ++dy) {
-        const int64_t y0 = int64_t{dy} * s.Height;
-        const int64_t y1 = y0 + s.Height;
-        for (int dx = 0; dx < Side; ++dx) {
-            const int64_t x0 = int64_t{dx} * s.Width;
-            const int64_t x1 = x0 + s.Width;
-            uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
-            for (int64_t j = y0 / Side; j * Side < y1; ++j) {
-                const uint64_t wy = std::min(y1, (j + 1) * Side) - std::max(y0, j * Side);
-                const uint32_t* row = s.Pixels.data() + j * s.Width;
-                for (int64_t i = x0 / Side; i * Side < x1; ++i) {
-                    const uint64_t w = wy * (std::min(x1, (i + 1) * Side) - std::max(x0, i * Side));
-                    const uint32_t p = row[i];
-                    const uint64_t aw = (p >> 24) * w;
-                    sa += aw;
-                    sr += ((p >> 16) & 0xFF) * aw;
-                    sg += ((p >> 8) & 0xFF) * aw;
-                    sb += (p & 0xFF) * aw;
-                }
+    const std::vector<Tap> across = Taps(s.Width);
+    const std::vector<Tap> down = Taps(s.Height);
+    std::vector<uint64_t> acc(Side * Side * 4, 0);
+    uint32_t row[Side][4];
+    for (const Tap& v : down) {
+        const uint32_t* src = s.Pixels.data() + static_cast<size_t>(v.Src) * s.Width;
+        // Taps come grouped by destination; sums stay in registers within a group.
+        size_t t = 0;
+        for (int d = 0; d < Side; ++d) {
+            uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+            for (; t < across.size() && across[t].Dest == d; ++t) {
+                const uint32_t p = src[across[t].Src];
+                if ((p >> 24) == 0) // large icons are mostly clear ground
+                    continue;
+                const uint32_t aw = (p >> 24) * across[t].Weight;
+                sa += aw;
+                sr += ((p >> 16) & 0xFF) * aw;
+                sg += ((p >> 8) & 0xFF) * aw;
+                sb += (p & 0xFF) * aw;
             }
-            // The weights of one destination pixel add up to the source area; the colour sums
-            // carry one alpha factor more than sa.
-            const uint64_t scale = total;
-            uint32_t out = 0;
-            if (sa != 0) {
-                const uint64_t a = (sa + scale / 2) / scale;
-                const auto channel = [&](uint64_t sum) { return static_cast<uint32_t>((sum + sa / 2) / sa); };
-                out = (static_cast<uint32_t>(a) << 24) | (channel(sr) << 16) | (channel(sg) << 8) | channel(sb);
-            }
-            icon.Image[dy * Side + dx] = out;
+            row[d][0] = sa;
+            row[d][1] = sr;
+            row[d][2] = sg;
+            row[d][3] = sb;
         }
+        uint64_t* out = acc.data() + static_cast<size_t>(v.Dest) * Side * 4;
+        for (int i = 0; i < Side * 4; ++i)
+            out[i] += uint64_t{(&row[0][0])[i]} * v.Weight;
+    }
+    // The weights of one destination pixel add up to the source area; the colour sums carry
+    // one alpha factor more than the alpha sum.
+    const uint64_t area = static_cast<uint64_t>(s.Width) * s.Height;
+    for (int i = 0; i < Side * Side; ++i) {
+        const uint64_t* c = acc.data() + static_cast<size_t>(i) * 4;
+        const uint64_t sa = c[0];
+        if (sa == 0) {
+            icon.Image[i] = 0;
+            continue;
+        }
+        const auto channel = [sa](uint64_t sum) { return static_cast<uint32_t>((sum + sa / 2) / sa); };
+        const auto a = static_cast<uint32_t>((sa + area / 2) / area);
+        icon.Image[i] = (a << 24) | (channel(c[1]) << 16) | (channel(c[2]) << 8) | channel(c[3]);
     }
 }
 
