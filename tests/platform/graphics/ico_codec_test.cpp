@@ -167,6 +167,21 @@ TEST(IcoPng, LargeEntryShrinksByAreaAveragingPremultiplied)
     EXPECT_EQ(icon.Image[N * N - 1], 0xFF102030u);
 }
 
+TEST(IcoPng, UnevenShrinkWeighsPartlyCoveredPixels)
+{
+    // 48 to 32: destination (0, 0) covers source (0, 0) whole, half of (1, 0) and (0, 1) and a
+    // quarter of (1, 1): weights 4, 2, 2, 1 of 9. A blue of 255 at (0, 0) alone gives 113.3.
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(qRgba(0, 0, 0, 255));
+    image.setPixel(0, 0, qRgba(0, 0, 255, 255));
+    image.setPixel(1, 1, qRgba(0, 0, 0, 0));
+    const TIconImage icon = Decode(BuildIco({PngEntry(48, 48, Png(image))}));
+    // Alpha: 255 * 8 / 9 = 226.7; blue among the covered alpha: 255 * 4 / 8.
+    EXPECT_EQ(icon.Image[0], 0xE3000080u);
+    EXPECT_EQ(icon.Image[1], 0xE3000000u); // the clear pixel's other quarter
+    EXPECT_EQ(icon.Image[2], 0xFF000000u);
+}
+
 TEST(IcoScale, MaskedImagesUseNearestNeighbour)
 {
     for (int size : {16, 48, 20}) {
