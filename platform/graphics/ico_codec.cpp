@@ -347,7 +347,8 @@ void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height
     const int64_t right = std::min<int64_t>(Side, int64_t{width} - x);
     const int64_t top = std::max<int64_t>(0, -int64_t{y});
     const int64_t bottom = std::min<int64_t>(Side, int64_t{height} - y);
-    if (left >= right || top >= bottom)
+    // An empty icon object draws nothing.
+    if (left >= right || top >= bottom || icon.Image.size() < Side * Side || icon.Mask.size() < Side * Side)
         return;
     for (int64_t iy = top; iy < bottom; ++iy) {
         const uint32_t* img = icon.Image.data() + iy * Side;

@@ -127,6 +127,9 @@ TEST(IcoDraw, ClipsToTheBufferAndHonoursStride)
             }
         }
     }
+    std::vector<uint32_t> dest(size_t{Stride} * H, Silver);
+    DrawIconImage(TIconImage{}, dest.data(), W, H, Stride, 0, 0);
+    EXPECT_EQ(dest, std::vector<uint32_t>(size_t{Stride} * H, Silver)) << "an empty icon draws nothing";
 }
 
 TEST(IcoPng, EntryDecodesWithItsAlpha)
