@@ -1,6 +1,7 @@
 #include "platform/dos/findfile.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/dospath_internal.h"
+#include "platform/dos/shortstr.h"
 
 #include <ctime>
 #include <dirent.h>
@@ -23,36 +24,24 @@ struct FindState {
 
 namespace {
 
-// Bytes of the UTF-8 character at s[i], so that "?" stands for one character.
-size_t charBytes(const std::string& s, size_t i)
-{
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (i + n > s.size())
-        return 1;
-    for (size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-            return 1;
-    return n;
-}
-
 bool globMatch(const std::string& name, const std::string& mask)
 {
-    // Iterative matching with one backtrack point: linear in practice, never exponential.
+    // Iterative matching with one backtrack point, so no mask costs exponential time;
+    // "?" stands for one character, not one byte.
     size_t n = 0, m = 0, starMask = std::string::npos, starName = 0;
     while (n < name.size()) {
         if (m < mask.size() && mask[m] == '*') {
             starMask = m++;
             starName = n;
         } else if (m < mask.size() && mask[m] == '?') {
-            n += charBytes(name, n);
+            n += CharacterBytes(name, n);
             ++m;
         } else if (m < mask.size() && asciiUpper(mask[m]) == asciiUpper(name[n])) {
             ++n;
             ++m;
         } else if (starMask != std::string::npos) {
             m = starMask + 1;
-            starName += charBytes(name, starName);
+            starName += CharacterBytes(name, starName);
             n = starName;
         } else {
             return false;

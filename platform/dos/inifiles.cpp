@@ -1,5 +1,6 @@
 #include "platform/dos/inifiles.h"
 #include "platform/dos/dosfs.h"
+#include "platform/dos/dospath_internal.h"
 #include "platform/dos/shortstr.h"
 
 #include <algorithm>
@@ -20,12 +21,11 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool sameIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return dosfs_detail::asciiUpper(x) == dosfs_detail::asciiUpper(y);
+           });
 }
 
 std::vector<uint8_t> readSettings(const HostPath& file)

@@ -1,10 +1,7 @@
 #include "platform/dos/shortstr.h"
 #include "platform/dos/dosfs.h"
 
-namespace {
-
-// Length in bytes of the character starting at text[i].
-size_t characterBytes(std::string_view text, size_t i)
+size_t CharacterBytes(std::string_view text, size_t i)
 {
     const auto lead = static_cast<unsigned char>(text[i]);
     size_t n = 0;
@@ -26,12 +23,10 @@ size_t characterBytes(std::string_view text, size_t i)
     return n;
 }
 
-} // namespace
-
 size_t TextLength(std::string_view text)
 {
     size_t count = 0;
-    for (size_t i = 0; i < text.size(); i += characterBytes(text, i))
+    for (size_t i = 0; i < text.size(); i += CharacterBytes(text, i))
         ++count;
     return count;
 }
@@ -40,7 +35,7 @@ std::string CutText(std::string_view text, size_t maxChars)
 {
     size_t i = 0;
     for (size_t count = 0; i < text.size() && count < maxChars; ++count)
-        i += characterBytes(text, i);
+        i += CharacterBytes(text, i);
     return std::string(text.substr(0, i));
 }
 

@@ -10,6 +10,9 @@ constexpr size_t kMaxTextLength = 255;
 constexpr size_t kMaxPathLength = 79;
 
 size_t TextLength(std::string_view text);
+// Bytes of the character that starts at text[i] (1 for a byte that does not begin a valid
+// UTF-8 sequence).
+size_t CharacterBytes(std::string_view text, size_t i);
 // The first maxChars characters of text (all of it when it is shorter).
 std::string CutText(std::string_view text, size_t maxChars = kMaxTextLength);
 inline std::string CutPath(std::string_view path) { return CutText(path, kMaxPathLength); }

@@ -117,17 +117,21 @@ TFileStream::~TFileStream()
         ::close(fd_);
 }
 
-int64_t TFileStream::Read(void* buffer, int64_t count)
+namespace {
+
+// Moves count bytes with read(2) or write(2), riding out interruptions and partial transfers;
+// stops at the end of the data or at an error, which it leaves in lastError.
+template <typename Buffer, typename Syscall>
+int64_t transferAll(int fd, Buffer* buffer, int64_t count, int& lastError, Syscall call)
 {
     int64_t done = 0;
-    auto* p = static_cast<uint8_t*>(buffer);
     while (done < count) {
         const size_t want = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30));
-        const ssize_t n = ::read(fd_, p + done, want);
+        const ssize_t n = call(fd, buffer + done, want);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            lastError_ = errno;
+            lastError = errno;
         if (n <= 0)
             break;
         done += n;
@@ -135,22 +139,16 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
     return done;
 }
 
+} // namespace
+
+int64_t TFileStream::Read(void* buffer, int64_t count)
+{
+    return transferAll(fd_, static_cast<uint8_t*>(buffer), count, lastError_, ::read);
+}
+
 int64_t TFileStream::Write(const void* buffer, int64_t count)
 {
-    int64_t done = 0;
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    while (done < count) {
-        const size_t want = static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30));
-        const ssize_t n = ::write(fd_, p + done, want);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            lastError_ = errno;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return transferAll(fd_, static_cast<const uint8_t*>(buffer), count, lastError_, ::write);
 }
 
 int64_t TFileStream::Seek(int64_t offset, int origin)

@@ -4,11 +4,25 @@
 #include "platform/dos/drives.h"
 #include "support/testutil.h"
 
+#include "platform/dos/sysutils.h"
+
 #include <climits>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
+
+// The DOS error code f raises, 0 when it raises none.
+inline int errorCodeOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EInOutError& e) {
+        return e.ErrorCode;
+    }
+    return 0;
+}
 
 class DosTree : public ::testing::Test {
 protected:

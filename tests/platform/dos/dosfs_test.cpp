@@ -9,16 +9,6 @@ using DosPaths = DosTree;
 
 namespace {
 
-int errorCodeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EInOutError& e) {
-        return e.ErrorCode;
-    }
-    return 0;
-}
-
 std::string processCwd()
 {
     char cwd[PATH_MAX];

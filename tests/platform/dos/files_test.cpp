@@ -32,16 +32,6 @@ mode_t modeOf(const std::string& path)
     return st.st_mode & 07777;
 }
 
-int errorCodeOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const EInOutError& e) {
-        return e.ErrorCode;
-    }
-    return 0;
-}
-
 } // namespace
 
 TEST_F(SafeWrite, CreatesAndReplacesKeepingPermissions)
