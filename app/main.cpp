@@ -1,14 +1,17 @@
-// The program's main block. Until the main window exists this opens an empty window with the
-// program's title, so that the build and the run script have something to start.
-#include <QApplication>
-#include <QWidget>
+// The program's main block. Until the main window exists it opens an empty form with the
+// program's title.
+#include "platform/ui/forms.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle("ICO to BMP");
-    window.resize(566, 302);
-    window.show();
-    return app.exec();
+    PlatformInitialize(argc, argv);
+    TApplication app(argc, argv);
+    app.SetTitle("ICO to BMP");
+    TForm* mainForm = nullptr;
+    app.CreateForm(mainForm);
+    mainForm->SetCaption("ICO to BMP");
+    mainForm->SetClientWidth(566);
+    mainForm->SetClientHeight(302);
+    app.Run();
+    return 0;
 }

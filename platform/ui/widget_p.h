@@ -1,0 +1,88 @@
+#pragma once
+// The platform's widgets behind controls and forms. Private to platform/ui: program code never
+// includes this header.
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include "platform/ui/controls.h"
+
+class TForm;
+
+// Runs f; an exception it throws goes to the application's general error handler instead of
+// crossing Qt.
+void GuardedCall(const std::function<void()>& f);
+
+class TControlWidget : public QWidget {
+public:
+    TControlWidget(TControl* control, QWidget* parent);
+    ~TControlWidget() override;
+    TControl* Control() const { return control_; }
+    void Detach() { control_ = nullptr; }
+
+    // The back buffer the control paints into; its pixels persist between paints, so a control
+    // that does not erase builds on what it painted before (or on the see-through snapshot).
+    TBitmap& Buffer();
+    void EnsureBuffer();
+    // The control's canvas: bound to the buffer, clipped to the update rectangle while painting.
+    TCanvas* Canvas();
+    // The update rectangle of the paint in progress (client coordinates), empty otherwise.
+    const QRect& PaintRect() const { return paintRect_; }
+    bool Painting() const { return painting_; }
+    // Copies what lies beneath the widget in its window's backing store into the buffer.
+    void UnderlayFromBackingStore(const QRect& r);
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool Translate(QEvent* e);
+    void MouseMessage(QMouseEvent* e);
+    bool KeyMessage(QKeyEvent* e);
+
+    TControl* control_;
+    std::unique_ptr<TBitmap> buffer_;
+    std::unique_ptr<TCanvas> canvas_;
+    QRect paintRect_;
+    bool painting_ = false;
+};
+
+// The top-level window of a form. The form's client area is a TControlWidget inside it; a
+// non-client margin around that belongs to the component that draws the caption bar and frame.
+class TFormFrame : public QWidget {
+public:
+    explicit TFormFrame(TForm* form);
+    TForm* Form() const { return form_; }
+    void Detach() { form_ = nullptr; }
+    TBitmap& Buffer();
+    void EnsureBuffer();
+
+protected:
+    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void NonClientMouse(QMouseEvent* e);
+    TForm* form_;
+    std::unique_ptr<TBitmap> buffer_;
+};
+
+// Paints in progress (an error box waits until they are done).
+void EnterPaint();
+void LeavePaint();
+
+// Shows a top-level window (a form's frame or a popup control's widget): a see-through window
+// first takes the screen under it as its content.
+void ShowTopLevelWindow(TControl* control, QWidget* window, bool activate);
+
+// Raises a top-level window where the platform can (the offscreen platform keeps no stacking;
+// our own z-order list serves there).
+void RaiseWindow(QWidget* window);
+
+// Key and mouse translation shared by the widgets, the hook and the hint logic.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+Word VirtualKeyOf(const QKeyEvent* e);
+Qt::CursorShape CursorShapeOf(TCursor c);
+WPARAM MouseKeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
