@@ -159,8 +159,8 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& r) const
         return;
     if (!transparent_) {
         // As drawn by the class library, a monochrome bitmap shows as stored, black and white.
-        const TRect n = r;
-        canvas.StretchBlt(n.Left, n.Top, n.Width(), n.Height(), *this, 0, 0, width_, height_, canvas.CopyMode());
+        const gfx::SourceView v = canvas.view(*this);
+        canvas.blit(r, &v, Rect(0, 0, width_, height_), canvas.CopyMode(), false);
         return;
     }
     // Transparent: nearest-neighbour stretch that leaves pixels of the key colour alone.

@@ -214,6 +214,7 @@ public:
     void Changed(const TRect& surfaceRect);
 
 private:
+    friend class TBitmap; // draws itself through blit, without the monochrome colour mapping
     gfx::Pattern brushPattern() const;
     gfx::Pattern solidPattern(TColor color) const;
     void fillRect(const TRect& logical, const gfx::Pattern& p, TPenMode mode);
