@@ -1,0 +1,373 @@
+#include "app/render/convert.h"
+#include "app/render/glyph.h"
+#include "platform/dos/dosfs.h"
+#include "platform/dos/files.h"
+#include "platform/dos/findfile.h"
+#include "platform/dos/streams.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <dirent.h>
+#include <map>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+const char* const UsageText =
+    "usage: pixmorph-convert [--size WxH] [--output DIR] [--force] [--jobs N] PATH...\n"
+    "       pixmorph-convert --help\n";
+
+const char* const HelpText =
+    "Converts icon files into button glyph bitmaps, exactly as PIXMORPH's convert button does:\n"
+    "each icon is drawn at 32 x 32 on silver, scaled to the glyph size by nearest neighbour with\n"
+    "white turned into silver, its bottom-left pixel set white (the button's transparent colour),\n"
+    "and written as a 24-bit Windows bitmap.\n"
+    "\n"
+    "PATH is an icon file or a directory; for a directory every \"*.ico\" file in it is converted\n"
+    "(the extension in any letter case, not recursive; names beginning with \".\" are left out).\n"
+    "The bitmap is named after the icon: the name before its first \".\", letters A to Z in lower\n"
+    "case, with \".bmp\" (\"Logo.V2.ico\" gives \"logo.bmp\").\n"
+    "\n"
+    "Options:\n"
+    "  --size WxH    glyph width and height, each 1 to 32 (default 32x32)\n"
+    "  --output DIR  write the bitmaps into DIR (default: beside each icon)\n"
+    "  --force       replace existing bitmaps (default: keep them and report them)\n"
+    "  --jobs N      convert N icons at a time (default: the number of processor cores)\n"
+    "  --help        show this text\n"
+    "\n"
+    "A bitmap appears only once it is complete, so an interrupted run leaves no partial file.\n"
+    "An existing bitmap is never replaced without --force, even by another run at the same\n"
+    "time. When two icons give the same bitmap name (\"a.ico\" and \"a.b.ico\"), the first one\n"
+    "named is converted and the other reported as kept.\n"
+    "\n"
+    "Reports on standard error: \"skipped NAME: REASON\" for a file that is not a valid icon or\n"
+    "whose bitmap cannot be written, \"kept NAME: REASON\" for a bitmap left as it was. On a\n"
+    "terminal a progress count is shown while the run goes on.\n"
+    "\n"
+    "Exit status: 0 when every icon was converted, 1 when any was skipped or kept, 2 for a\n"
+    "usage error.\n";
+
+struct Options {
+    int Width = 32;
+    int Height = 32;
+    std::string OutputDir;
+    bool Force = false;
+    unsigned Jobs = 0;
+    std::vector<std::string> Paths;
+};
+
+struct UsageError {
+    std::string Message;
+};
+
+bool parseSide(const std::string& text, int& side)
+{
+    if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    side = std::stoi(text);
+    return side >= MinGlyphSide && side <= MaxGlyphSide;
+}
+
+// Parses the arguments; nothing when --help was asked for.
+std::optional<Options> parseArguments(const std::vector<std::string>& args)
+{
+    Options o;
+    bool sawJobs = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--") {
+            o.Paths.insert(o.Paths.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+            break;
+        }
+        if (a == "--help" || a == "-h")
+            return std::nullopt;
+        if (a == "--force") {
+            o.Force = true;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0 || a.size() == 2) {
+            if (a.size() > 1 && a[0] == '-')
+                throw UsageError{"unknown option " + a};
+            o.Paths.push_back(a);
+            continue;
+        }
+        // Options with a value, as "--name VALUE" or "--name=VALUE".
+        const size_t eq = a.find('=');
+        const std::string name = a.substr(0, eq);
+        if (name != "--size" && name != "--output" && name != "--jobs")
+            throw UsageError{"unknown option " + a};
+        std::string value;
+        if (eq != std::string::npos) {
+            value = a.substr(eq + 1);
+        } else {
+            if (i + 1 >= args.size())
+                throw UsageError{name + " needs a value"};
+            value = args[++i];
+        }
+        if (name == "--size") {
+            const size_t x = value.find_first_of("xX");
+            if (x == std::string::npos || !parseSide(value.substr(0, x), o.Width) ||
+                !parseSide(value.substr(x + 1), o.Height))
+                throw UsageError{"--size wants WxH, each side 1 to 32, not \"" + value + "\""};
+        } else if (name == "--output") {
+            if (value.empty())
+                throw UsageError{"--output needs a directory"};
+            o.OutputDir = value;
+        } else {
+            const bool digits = !value.empty() && value.size() <= 4 &&
+                                std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+            if (!digits || std::stoi(value) < 1)
+                throw UsageError{"--jobs wants a number from 1 to 9999, not \"" + value + "\""};
+            o.Jobs = static_cast<unsigned>(std::stoi(value));
+            sawJobs = true;
+        }
+    }
+    if (o.Paths.empty())
+        throw UsageError{"no icon file or directory given"};
+    if (!o.OutputDir.empty()) {
+        struct stat st {};
+        if (stat(o.OutputDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            throw UsageError{"--output: no such directory: " + o.OutputDir};
+    }
+    if (!sawJobs)
+        o.Jobs = std::max(1u, std::thread::hardware_concurrency());
+    return o;
+}
+
+std::string parentOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name)
+{
+    return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+enum class Outcome { Converted, Skipped, Kept };
+
+struct Result {
+    Outcome Kind = Outcome::Converted;
+    std::string Report; // empty for a converted icon
+};
+
+// One icon to convert, or one whose result is known before converting.
+struct Task {
+    std::string Input;  // as named on the command line, or the directory joined with the name
+    std::string Output; // the bitmap's path
+    std::optional<Result> Known;
+};
+
+// The icon files a directory holds, in byte order of their names, so runs are repeatable.
+std::vector<std::string> iconsIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return names;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.empty() || name[0] == '.' || !MatchesMask(name, "*.ico"))
+            continue;
+        struct stat st {};
+        if (stat(joinPath(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.push_back(name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The directory's identity, so that two spellings of one output directory are seen as one.
+std::string directoryKey(const std::string& dir, std::map<std::string, std::string>& cache)
+{
+    auto it = cache.find(dir);
+    if (it != cache.end())
+        return it->second;
+    struct stat st {};
+    std::string key = stat(dir.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : dir;
+    return cache.emplace(dir, key).first->second;
+}
+
+std::vector<Task> planTasks(const Options& o)
+{
+    std::vector<std::string> inputs;
+    std::vector<Task> tasks;
+    for (const std::string& path : o.Paths) {
+        struct stat st {};
+        if (stat(path.c_str(), &st) != 0) {
+            tasks.push_back({path, "", Result{Outcome::Skipped, "skipped " + path + ": " + std::strerror(errno)}});
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            for (const std::string& name : iconsIn(path))
+                tasks.push_back({joinPath(path, name), "", std::nullopt});
+        } else {
+            tasks.push_back({path, "", std::nullopt});
+        }
+    }
+    // The first icon to claim an output name converts; later ones are reported, so that no two
+    // jobs ever write one file.
+    std::map<std::string, std::string> dirKeys;
+    std::map<std::string, std::string> claimed; // directory key + name -> input
+    for (Task& t : tasks) {
+        if (t.Known)
+            continue;
+        const std::string name = GlyphFileName(baseName(t.Input));
+        if (name.empty()) {
+            t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": no name before the first \".\""};
+            continue;
+        }
+        const std::string dir = o.OutputDir.empty() ? parentOf(t.Input) : o.OutputDir;
+        t.Output = joinPath(dir, name);
+        const auto [it, fresh] = claimed.emplace(directoryKey(dir, dirKeys) + "/" + name, t.Input);
+        if (!fresh)
+            t.Known = Result{Outcome::Kept, "kept " + t.Output + ": written from " + it->second + " in this run"};
+    }
+    return tasks;
+}
+
+Result convertOne(const Task& t, const Options& o)
+{
+    std::vector<uint8_t> bytes;
+    try {
+        TIcon icon;
+        icon.LoadFromBytes(ReadFileBytes(HostPath{t.Input}));
+        bytes = GlyphFileBytes(RenderIconGlyph(icon, o.Width, o.Height));
+    } catch (const Exception& e) {
+        return {Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};
+    } catch (const std::bad_alloc&) {
+        return {Outcome::Skipped, "skipped " + t.Input + ": out of memory"};
+    }
+    try {
+        if (o.Force)
+            WriteFileReplacing(HostPath{t.Output}, bytes);
+        else
+            WriteFileExclusive(HostPath{t.Output}, bytes);
+    } catch (const EInOutError& e) {
+        if (e.ErrorCode == deFileExists && !o.Force)
+            return {Outcome::Kept, "kept " + t.Output + ": it exists (--force replaces it)"};
+        return {Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};
+    } catch (const std::bad_alloc&) {
+        return {Outcome::Skipped, "skipped " + t.Input + ": out of memory"};
+    }
+    return {Outcome::Converted, ""};
+}
+
+// Reports and the progress line share standard error; one lock keeps their lines whole.
+class Reporter {
+public:
+    Reporter(const ConvertStreams& s, size_t total) : s_(s), total_(total) {}
+
+    void done(const Result& r)
+    {
+        const size_t n = ++done_;
+        const auto now = std::chrono::steady_clock::now();
+        if (r.Report.empty() && !(s_.Progress && now - lastDrawn_.load() >= std::chrono::milliseconds(100)))
+            return;
+        std::lock_guard<std::mutex> lock(m_);
+        if (!r.Report.empty()) {
+            clearLine();
+            s_.Err << r.Report << '\n';
+        }
+        if (s_.Progress && now - lastDrawn_.load() >= std::chrono::milliseconds(100)) {
+            lastDrawn_ = now;
+            s_.Err << "\r" << n << " of " << total_ << " icons" << std::flush;
+            drawn_ = true;
+        }
+        s_.Err.flush();
+    }
+
+    void finish()
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        clearLine();
+        s_.Err.flush();
+    }
+
+private:
+    void clearLine()
+    {
+        if (drawn_)
+            s_.Err << "\r\033[K";
+        drawn_ = false;
+    }
+
+    const ConvertStreams& s_;
+    const size_t total_;
+    std::mutex m_;
+    std::atomic<size_t> done_{0};
+    std::atomic<std::chrono::steady_clock::time_point> lastDrawn_{};
+    bool drawn_ = false;
+};
+
+} // namespace
+
+std::string GlyphFileName(const std::string& iconFileName)
+{
+    std::string stem = iconFileName.substr(0, iconFileName.find('.'));
+    if (stem.empty())
+        return "";
+    for (char& c : stem)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return stem + ".bmp";
+}
+
+int RunConvert(const std::vector<std::string>& args, const ConvertStreams& streams)
+{
+    std::optional<Options> parsed;
+    try {
+        parsed = parseArguments(args);
+    } catch (const UsageError& e) {
+        streams.Err << "pixmorph-convert: " << e.Message << '\n' << UsageText;
+        return ExitUsage;
+    }
+    if (!parsed) {
+        streams.Out << UsageText << '\n' << HelpText;
+        return ExitConverted;
+    }
+    const Options& o = *parsed;
+    const std::vector<Task> tasks = planTasks(o);
+
+    std::vector<Outcome> outcomes(tasks.size(), Outcome::Converted);
+    Reporter reporter(streams, tasks.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next++) < tasks.size();) {
+            const Task& t = tasks[i];
+            const Result r = t.Known ? *t.Known : convertOne(t, o);
+            outcomes[i] = r.Kind;
+            reporter.done(r);
+        }
+    };
+    const size_t threads = std::min<size_t>(o.Jobs, std::max<size_t>(1, tasks.size()));
+    std::vector<std::thread> pool;
+    for (size_t i = 1; i < threads; ++i)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+    reporter.finish();
+
+    const auto count = [&](Outcome k) { return std::count(outcomes.begin(), outcomes.end(), k); };
+    const auto converted = count(Outcome::Converted), skipped = count(Outcome::Skipped), kept = count(Outcome::Kept);
+    streams.Out << converted << " converted, " << skipped << " skipped, " << kept << " kept\n";
+    return skipped + kept == 0 ? ExitConverted : ExitIncomplete;
+}

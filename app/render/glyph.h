@@ -1,0 +1,54 @@
+#pragma once
+// The one rendering pipeline that turns an image into a button glyph and a glyph file. The main
+// window runs it step by step on its own bitmaps (the render bitmap, the image control's surface,
+// the test button's glyph); pixmorph-convert runs the same steps in one call per icon. Nothing
+// here keeps state of its own, so separate bitmaps may be rendered on several threads at once.
+//
+// How the steps map onto the main window:
+//   GridClick steps 2-3   RenderOnSilver(RenderBitmap, entry image)
+//   GridClick step 5      ScaleIntoSurface(surface, RenderBitmap, W, H)
+//   UpdateGlyph 1-3       MakeGlyph(surface, W, H) -> the glyph given to TestButton
+//   CopyBmpClick 4.3      GlyphFileBytes(TestButton's glyph) -> the bytes of the file
+//   ClipButtonClick 1-2   ClipboardBitmap(surface, W, H) -> the bitmap put on the clipboard
+#include <cstdint>
+#include <vector>
+#include "platform/graphics/bitmap.h"
+
+// The render bitmap and the image control's surface are this many pixels each way.
+inline constexpr int RenderSize = 32;
+// Each side of a glyph lies in this range.
+inline constexpr int MinGlyphSide = 1;
+inline constexpr int MaxGlyphSide = 32;
+
+inline bool ValidGlyphSize(int w, int h)
+{
+    return w >= MinGlyphSide && w <= MaxGlyphSide && h >= MinGlyphSide && h <= MaxGlyphSide;
+}
+
+// Makes render 32 x 32, fills it silver and draws image at its own size at the top-left corner:
+// an icon at 32 x 32 with its mask (masked areas stay silver, inverted pixels invert silver), a
+// bitmap at its pixel size, so a larger one shows only its top-left 32 x 32 pixels.
+void RenderOnSilver(TBitmap& render, const TGraphic& image);
+
+// Fills the surface's (0, 0)-(32, 32) silver, leaves its brush silver and its copy mode
+// MERGEPAINT, and colour-key copies render's (0, 0)-(32, 32) into (0, 0)-(w, h) with white as
+// key, so white turns silver. An empty surface is first made 32 x 32, as the image control does
+// on the first rendering; a surface that has a size keeps it whatever w and h are.
+// w and h outside 1 to 32 raise Exception.
+void ScaleIntoSurface(TBitmap& surface, const TBitmap& render, int w, int h);
+
+// Sets the surface's pixel (0, h - 1) white, the button's transparent colour, and returns a new
+// w x h bitmap holding the surface's (0, 0)-(w, h). The surface keeps that white pixel.
+// w and h outside 1 to 32 raise Exception.
+TBitmap MakeGlyph(TBitmap& surface, int w, int h);
+
+// The glyph as the convert button writes it: a 24-bit Windows BMP file image.
+std::vector<uint8_t> GlyphFileBytes(const TBitmap& glyph);
+
+// A w x h bitmap with the whole surface stretched into it, white margin pixel and silver margin
+// included (the clipboard copy). w and h outside 1 to 32 raise Exception.
+TBitmap ClipboardBitmap(const TBitmap& surface, int w, int h);
+
+// Everything from the render bitmap to the glyph for one icon, on bitmaps of its own: what the
+// main window's glyph would be after GridClick on that icon at glyph size w x h.
+TBitmap RenderIconGlyph(const TIcon& icon, int w, int h);
