@@ -763,6 +763,18 @@ void TCanvas::blit(TRect dest, const SourceView* src, TRect srcRect, uint32_t ro
         j.SrcBack = src->BackPixel & 0xFFFFFF;
     }
     const uint8_t t = RopTable(rop);
+    // A plain copy at the same size moves whole rows.
+    if (t == 0xCC && !j.MonoSource && !j.MonoDest && !flipX && srcRect.Width() == dest.Width() && !j.Cols.empty() &&
+        j.Cols.front() >= 0 && j.Cols.back() == j.Cols.front() + static_cast<int>(j.Cols.size()) - 1) {
+        for (int y = j.Dest.Top; y < j.Dest.Bottom; ++y) {
+            const int sy = j.Rows[static_cast<size_t>(y - j.Dest.Top)];
+            if (sy >= 0)
+                std::memmove(surface_->ScanLine(y) + j.Dest.Left, j.Src + static_cast<size_t>(sy) * j.SrcStride + j.Cols.front(),
+                             sizeof(uint32_t) * j.Cols.size());
+        }
+        finish(j.Dest);
+        return;
+    }
     switch (t) {
     case 0xCC: runBlit(*surface_, j, [](uint32_t, uint32_t s, uint32_t) { return s; }); break;
     case 0xEE: runBlit(*surface_, j, [](uint32_t d, uint32_t s, uint32_t) { return d | s; }); break;
