@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <new>
@@ -17,6 +18,9 @@
 #include <ostream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -243,31 +247,117 @@ std::vector<Task> planTasks(const Options& o)
     return tasks;
 }
 
-Result convertOne(const Task& t, const Options& o)
+// The glyph file of an icon, or the reason it has none.
+std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Options& o)
 {
-    std::vector<uint8_t> bytes;
     try {
         TIcon icon;
         icon.LoadFromBytes(ReadFileBytes(HostPath{t.Input}));
-        bytes = GlyphFileBytes(RenderIconGlyph(icon, o.Width, o.Height));
+        return GlyphFileBytes(RenderIconGlyph(icon, o.Width, o.Height));
     } catch (const Exception& e) {
-        return {Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};
+        return Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};
     } catch (const std::bad_alloc&) {
-        return {Outcome::Skipped, "skipped " + t.Input + ": out of memory"};
+        return Result{Outcome::Skipped, "skipped " + t.Input + ": out of memory"};
     }
+}
+
+Result writeFailure(const Task& t, const EInOutError& e)
+{
+    if (e.ErrorCode == deFileExists)
+        return {Outcome::Kept, "kept " + t.Output + ": it exists (--force replaces it)"};
+    return {Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};
+}
+
+// Writes through the DOS layer's writers: exclusive unless forced, complete before it appears.
+Result writeNamed(const Task& t, const Options& o, const std::vector<uint8_t>& bytes)
+{
     try {
-        if (o.Force)
-            WriteFileReplacing(HostPath{t.Output}, bytes);
-        else
+        if (!o.Force) {
             WriteFileExclusive(HostPath{t.Output}, bytes);
+        } else {
+            // The replacing writer falls back to writing in place in a directory it may not add
+            // to; a batch run would rather report the file than risk leaving half of it.
+            if (access(parentOf(t.Output).c_str(), W_OK) != 0)
+                RaiseDosError(deAccessDenied, t.Output);
+            WriteFileReplacing(HostPath{t.Output}, bytes);
+        }
     } catch (const EInOutError& e) {
-        if (e.ErrorCode == deFileExists && !o.Force)
-            return {Outcome::Kept, "kept " + t.Output + ": it exists (--force replaces it)"};
-        return {Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};
-    } catch (const std::bad_alloc&) {
-        return {Outcome::Skipped, "skipped " + t.Input + ": out of memory"};
+        return writeFailure(t, e);
     }
-    return {Outcome::Converted, ""};
+    return {};
+}
+
+// A complete glyph file that has no name yet: an unnamed file in the output directory, linked
+// under its name only once its data is on the disk. Linking fails when the name exists, so the
+// keep-unless-forced check and the write are one step, and no temporary name ever shows.
+class UnnamedFile {
+public:
+    UnnamedFile() = default;
+    UnnamedFile(UnnamedFile&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    UnnamedFile& operator=(UnnamedFile&& o) noexcept
+    {
+        std::swap(fd_, o.fd_);
+        return *this;
+    }
+    ~UnnamedFile()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+
+    // False when the file system cannot make unnamed files (use writeNamed then); raises
+    // EInOutError for other failures.
+    bool create(const std::string& output, const std::vector<uint8_t>& bytes)
+    {
+        fd_ = open(parentOf(output).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+                return false;
+            RaiseHostError(errno, output, output);
+        }
+        for (size_t at = 0; at < bytes.size();) {
+            const ssize_t n = write(fd_, bytes.data() + at, bytes.size() - at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                RaiseHostError(n < 0 ? errno : ENOSPC, output, output);
+            at += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    int fd() const { return fd_; }
+
+    void link(const std::string& output) const
+    {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, output.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            RaiseHostError(errno, output, output);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// Unnamed files are linked through /proc; without it every file takes the named way.
+bool canLinkUnnamed()
+{
+    struct stat st {};
+    return stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Puts the data of the staged files on the disk: one file system sync for each device among
+// them rather than one sync a file, which would make the disk, not the rendering, set the pace.
+void syncStaged(const std::vector<std::pair<size_t, UnnamedFile>>& staged)
+{
+    std::vector<dev_t> synced;
+    for (const auto& [index, file] : staged) {
+        struct stat st {};
+        if (fstat(file.fd(), &st) != 0 || std::find(synced.begin(), synced.end(), st.st_dev) != synced.end())
+            continue;
+        syncfs(file.fd());
+        synced.push_back(st.st_dev);
+    }
 }
 
 // Reports and the progress line share standard error; one lock keeps their lines whole.
@@ -348,16 +438,57 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
 
     std::vector<Outcome> outcomes(tasks.size(), Outcome::Converted);
     Reporter reporter(streams, tasks.size());
+    const bool linkUnnamed = canLinkUnnamed();
+    const size_t threads = std::min<size_t>(o.Jobs, std::max<size_t>(1, tasks.size()));
+    // Icons are taken a few at a time so that one sync serves several files; small runs still
+    // spread over every job.
+    const size_t chunk = std::clamp<size_t>(tasks.size() / (threads * 4), 1, 16);
     std::atomic<size_t> next{0};
+    auto finish = [&](size_t i, const Result& r) {
+        outcomes[i] = r.Kind;
+        reporter.done(r);
+    };
     auto work = [&] {
-        for (size_t i; (i = next++) < tasks.size();) {
-            const Task& t = tasks[i];
-            const Result r = t.Known ? *t.Known : convertOne(t, o);
-            outcomes[i] = r.Kind;
-            reporter.done(r);
+        std::vector<std::pair<size_t, UnnamedFile>> staged;
+        for (size_t first; (first = next.fetch_add(chunk)) < tasks.size();) {
+            staged.clear();
+            for (size_t i = first; i < std::min(tasks.size(), first + chunk); ++i) {
+                const Task& t = tasks[i];
+                if (t.Known) {
+                    finish(i, *t.Known);
+                    continue;
+                }
+                auto rendered = renderTask(t, o);
+                if (const Result* failed = std::get_if<Result>(&rendered)) {
+                    finish(i, *failed);
+                    continue;
+                }
+                const auto& bytes = std::get<std::vector<uint8_t>>(rendered);
+                if (o.Force || !linkUnnamed) {
+                    finish(i, writeNamed(t, o, bytes));
+                    continue;
+                }
+                try {
+                    UnnamedFile file;
+                    if (file.create(t.Output, bytes))
+                        staged.emplace_back(i, std::move(file));
+                    else
+                        finish(i, writeNamed(t, o, bytes));
+                } catch (const EInOutError& e) {
+                    finish(i, writeFailure(t, e));
+                }
+            }
+            syncStaged(staged);
+            for (const auto& [i, file] : staged) {
+                try {
+                    file.link(tasks[i].Output);
+                    finish(i, Result{});
+                } catch (const EInOutError& e) {
+                    finish(i, writeFailure(tasks[i], e));
+                }
+            }
         }
     };
-    const size_t threads = std::min<size_t>(o.Jobs, std::max<size_t>(1, tasks.size()));
     std::vector<std::thread> pool;
     for (size_t i = 1; i < threads; ++i)
         pool.emplace_back(work);
