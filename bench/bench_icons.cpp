@@ -107,10 +107,25 @@ void BM_PngIcon256NoiseTo32(benchmark::State& state)
     DecodeAndDraw(state, PngIcon256Noise());
 }
 
+// The PNG decoder alone on the typical entry's bytes: the floor under BM_PngIcon256To32.
+void BM_QImagePngDecodeOnly(benchmark::State& state)
+{
+    const std::vector<uint8_t> file = PngIcon256();
+    const uint8_t* png = file.data() + 6 + 16;
+    const int size = static_cast<int>(file.size() - 6 - 16);
+    for (auto _ : state) {
+        QImage image;
+        image.loadFromData(png, size, "PNG");
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_MaskedIcon4Bit32);
 BENCHMARK(BM_AlphaIcon32Bit32);
 BENCHMARK(BM_PngIcon256To32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PngIcon256NoiseTo32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_QImagePngDecodeOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

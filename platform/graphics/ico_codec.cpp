@@ -119,6 +119,12 @@ struct SourceImage {
     std::vector<uint32_t> Pixels;
     std::vector<uint8_t> Mask; // empty for alpha images
     bool HasAlpha = false;
+    // A PNG entry's pixels stay in the decoder's image (ARGB32 rows have no padding).
+    QImage Decoded;
+    const uint32_t* Data() const
+    {
+        return Decoded.isNull() ? Pixels.data() : reinterpret_cast<const uint32_t*>(Decoded.constBits());
+    }
 };
 
 SourceImage DecodeDib(const Entry& e)
@@ -174,22 +180,21 @@ SourceImage DecodePng(const Entry& e)
     s.Width = image.width();
     s.Height = image.height();
     s.HasAlpha = true;
-    s.Pixels.resize(static_cast<size_t>(s.Width) * s.Height);
-    for (int y = 0; y < s.Height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        std::copy(row, row + s.Width, s.Pixels.begin() + static_cast<ptrdiff_t>(y) * s.Width);
-    }
+    if (image.bytesPerLine() != static_cast<qsizetype>(s.Width) * 4)
+        dib::Fail("Icon PNG image cannot be read");
+    s.Decoded = std::move(image);
     return s;
 }
 
 void NearestTo32(const SourceImage& s, TIconImage& icon)
 {
+    const uint32_t* pixels = s.Data();
     for (int dy = 0; dy < Side; ++dy) {
         const size_t sy = static_cast<size_t>(dy) * s.Height / Side;
         for (int dx = 0; dx < Side; ++dx) {
             const size_t sx = static_cast<size_t>(dx) * s.Width / Side;
             const size_t from = sy * s.Width + sx;
-            icon.Image[dy * Side + dx] = s.Pixels[from];
+            icon.Image[dy * Side + dx] = pixels[from];
             if (!s.Mask.empty())
                 icon.Mask[dy * Side + dx] = s.Mask[from];
         }
@@ -230,25 +235,44 @@ void AreaAverageTo32(const SourceImage& s, TIconImage& icon)
     std::vector<uint64_t> acc(Side * Side * 4, 0);
     uint32_t row[Side][4];
     for (const Tap& v : down) {
-        const uint32_t* src = s.Pixels.data() + static_cast<size_t>(v.Src) * s.Width;
-        // Taps come grouped by destination; sums stay in registers within a group.
-        size_t t = 0;
-        for (int d = 0; d < Side; ++d) {
-            uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
-            for (; t < across.size() && across[t].Dest == d; ++t) {
-                const uint32_t p = src[across[t].Src];
-                if ((p >> 24) == 0) // large icons are mostly clear ground
-                    continue;
-                const uint32_t aw = (p >> 24) * across[t].Weight;
-                sa += aw;
-                sr += ((p >> 16) & 0xFF) * aw;
-                sg += ((p >> 8) & 0xFF) * aw;
-                sb += (p & 0xFF) * aw;
+        const uint32_t* src = s.Data() + static_cast<size_t>(v.Src) * s.Width;
+        if (s.Width % Side == 0) {
+            // Every tap weighs a whole source pixel: plain contiguous sums, which vectorize.
+            const int step = s.Width / Side;
+            for (int d = 0; d < Side; ++d) {
+                uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+                const uint32_t* run = src + static_cast<size_t>(d) * step;
+                for (int k = 0; k < step; ++k) {
+                    const uint32_t p = run[k];
+                    const uint32_t a = p >> 24;
+                    sa += a;
+                    sr += ((p >> 16) & 0xFF) * a;
+                    sg += ((p >> 8) & 0xFF) * a;
+                    sb += (p & 0xFF) * a;
+                }
+                row[d][0] = sa * Side;
+                row[d][1] = sr * Side;
+                row[d][2] = sg * Side;
+                row[d][3] = sb * Side;
             }
-            row[d][0] = sa;
-            row[d][1] = sr;
-            row[d][2] = sg;
-            row[d][3] = sb;
+        } else {
+            // Taps come grouped by destination; sums stay in registers within a group.
+            size_t t = 0;
+            for (int d = 0; d < Side; ++d) {
+                uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+                for (; t < across.size() && across[t].Dest == d; ++t) {
+                    const uint32_t p = src[across[t].Src];
+                    const uint32_t aw = (p >> 24) * across[t].Weight;
+                    sa += aw;
+                    sr += ((p >> 16) & 0xFF) * aw;
+                    sg += ((p >> 8) & 0xFF) * aw;
+                    sb += (p & 0xFF) * aw;
+                }
+                row[d][0] = sa;
+                row[d][1] = sr;
+                row[d][2] = sg;
+                row[d][3] = sb;
+            }
         }
         uint64_t* out = acc.data() + static_cast<size_t>(v.Dest) * Side * 4;
         for (int i = 0; i < Side * 4; ++i)
@@ -321,7 +345,10 @@ TIconImage DecodeIco(const uint8_t* data, size_t size)
     TIconImage icon;
     icon.HasAlpha = s.HasAlpha;
     if (s.Width == Side && s.Height == Side) {
-        icon.Image = std::move(s.Pixels);
+        if (s.Decoded.isNull())
+            icon.Image = std::move(s.Pixels);
+        else
+            icon.Image.assign(s.Data(), s.Data() + Side * Side);
     } else {
         icon.Image.assign(Side * Side, 0);
         if (s.HasAlpha && (s.Width > Side || s.Height > Side))
