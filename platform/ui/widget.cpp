@@ -374,12 +374,12 @@ bool TControlWidget::Translate(QEvent* e)
             if (f != control_ && !control_->IsGraphic())
                 f->activeControl_ = static_cast<TWinControl*>(control_);
         control_->WndProc(m);
-        return false;
+        return true; // no repaint of its own: a control shows its focus as it paints it
     }
     case QEvent::FocusOut: {
         TMessage m{WM_KILLFOCUS, 0, 0, 0};
         control_->WndProc(m);
-        return false;
+        return true;
     }
     case QEvent::Enter: {
         TMessage m{CM_MOUSEENTER, 0, 0, 0};

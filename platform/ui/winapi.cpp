@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QToolTip>
 #include <QWidget>
@@ -32,17 +33,20 @@ QWidget* TopLevelOf(HWND wnd)
     return w && w->isWindow() ? w : nullptr;
 }
 
-// Our top-level windows, bottom first, in the order they were last shown or raised.
-std::vector<QWidget*>& ZOrder()
+// Our top-level windows, bottom first, in the order they were last shown or raised; windows
+// that went away drop out.
+std::vector<QPointer<QWidget>>& ZOrder()
 {
-    static std::vector<QWidget*> order;
+    static std::vector<QPointer<QWidget>> order;
+    order.erase(std::remove_if(order.begin(), order.end(), [](const QPointer<QWidget>& p) { return p.isNull(); }),
+                order.end());
     return order;
 }
 
 void ToFront(QWidget* w)
 {
     auto& z = ZOrder();
-    z.erase(std::remove(z.begin(), z.end(), w), z.end());
+    z.erase(std::remove_if(z.begin(), z.end(), [w](const QPointer<QWidget>& p) { return p.data() == w; }), z.end());
     z.push_back(w);
 }
 
@@ -456,8 +460,9 @@ std::vector<uint32_t> GrabScreen(const TRect& r, const TWinControl* exclude)
     } else {
         // No screen to read: our own windows over the desktop colour, bottom first.
         QPainter p(&picture);
-        for (QWidget* top : ZOrder()) {
-            if (top == excluded || !top->isVisible())
+        for (const QPointer<QWidget>& entry : std::vector<QPointer<QWidget>>(ZOrder())) {
+            QWidget* top = entry.data();
+            if (!top || top == excluded || !top->isVisible())
                 continue;
             QBackingStore* store = top->backingStore();
             QPaintDevice* dev = store ? store->paintDevice() : nullptr;
@@ -503,7 +508,7 @@ struct OverlaySession {
     TRect screen;
     std::vector<uint32_t> snapshot;
     TBitmap picture;
-    std::map<QWidget*, OverlayWidget*> overlays;
+    std::map<QWidget*, QPointer<OverlayWidget>> overlays;
 };
 std::unique_ptr<OverlaySession> g_overlay;
 } // namespace
@@ -554,15 +559,16 @@ int ReleaseDC(HWND, HDC dc)
     }
     if (same) {
         for (auto& [top, overlay] : s.overlays)
-            delete overlay;
+            delete overlay.data();
         g_overlay.reset();
         return 1;
     }
     QImage whole = BufferImage(s.picture);
-    for (QWidget* top : ZOrder()) {
-        if (!top->isVisible())
+    for (const QPointer<QWidget>& entry : std::vector<QPointer<QWidget>>(ZOrder())) {
+        QWidget* top = entry.data();
+        if (!top || !top->isVisible())
             continue;
-        OverlayWidget*& ov = s.overlays[top];
+        QPointer<OverlayWidget>& ov = s.overlays[top];
         if (!ov)
             ov = new OverlayWidget(top);
         QRect g = top->geometry();
