@@ -124,28 +124,21 @@ std::vector<uint32_t> Grid(F f)
     return v;
 }
 
-std::vector<uint8_t> OneBitIcon()
+std::vector<uint8_t> MaskedIcon(int bits, const std::vector<uint32_t>& colours, uint32_t (*index)(int, int),
+                                bool (*masked)(int, int))
 {
     IconEntry e;
-    e.BitCount = 1;
-    e.Palette = {0xFF000000, 0xFFFFFFFF};
-    e.Pixels = Grid(OneBitIndex);
-    for (uint32_t m : Grid(OneBitMask))
+    e.BitCount = bits;
+    for (uint32_t c : colours)
+        e.Palette.push_back(0xFF000000 | c);
+    e.Pixels = Grid(index);
+    for (uint32_t m : Grid(masked))
         e.Mask.push_back(static_cast<uint8_t>(m));
     return BuildIco({e});
 }
 
-std::vector<uint8_t> FourBitIcon()
-{
-    IconEntry e;
-    e.BitCount = 4;
-    for (uint32_t c : Vga)
-        e.Palette.push_back(0xFF000000 | c);
-    e.Pixels = Grid(FourBitIndex);
-    for (uint32_t m : Grid(FourBitMask))
-        e.Mask.push_back(static_cast<uint8_t>(m));
-    return BuildIco({e});
-}
+std::vector<uint8_t> OneBitIcon() { return MaskedIcon(1, {0x000000, White}, OneBitIndex, OneBitMask); }
+std::vector<uint8_t> FourBitIcon() { return MaskedIcon(4, Vga, FourBitIndex, FourBitMask); }
 
 std::vector<uint8_t> AlphaIcon()
 {
