@@ -99,7 +99,11 @@ TEST_F(Drives, TypesKindsAndFreeSpace)
         EXPECT_EQ(GetDriveKind(c.n), c.kind) << c.n;
     }
     EXPECT_GT(DiskFree(3), 0);
-    EXPECT_EQ(DiskFree(0), DiskFree(3)) << "0 is the current drive, c:";
+    // Drive 0 is the current drive, c:. Other programs write to the same disk meanwhile, so the
+    // two readings agree only roughly.
+    const double current = static_cast<double>(DiskFree(0)), c = static_cast<double>(DiskFree(3));
+    EXPECT_GT(current, 0);
+    EXPECT_NEAR(current, c, c * 0.01) << "0 is the current drive, c:";
     EXPECT_EQ(DiskFree(2), -1) << "no drive b:";
     EXPECT_EQ(DiskFree(26), -1) << "z: has no directory";
 
