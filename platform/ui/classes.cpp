@@ -39,7 +39,9 @@ std::string TObject::ClassName() const
     char* demangled = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : typeid(*this).name();
     std::free(demangled);
-    return name;
+    // The class library knows classes by their plain names.
+    size_t colon = name.rfind("::");
+    return colon == std::string::npos ? name : name.substr(colon + 2);
 }
 
 void TPersistent::Assign(const TPersistent& source)

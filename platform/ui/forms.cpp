@@ -661,6 +661,8 @@ TModalResult TForm::ShowModal()
     frame_->setWindowModality(Qt::ApplicationModal);
     auto restore = [&] {
         modal_ = false;
+        // Qt keeps a visible window in its modal list; it changes modality only while hidden.
+        Hide();
         frame_->setWindowModality(Qt::NonModal);
         for (TForm* f : disabled)
             if (Screen && std::find(Screen->forms_.begin(), Screen->forms_.end(), f) != Screen->forms_.end())

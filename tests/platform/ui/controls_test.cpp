@@ -1,0 +1,460 @@
+// The class library core under the offscreen platform, driven as a user drives it.
+#include <gtest/gtest.h>
+#include <QMouseEvent>
+#include <memory>
+#include <stdexcept>
+#include "platform/graphics/graphics.h"
+#include "platform/ui/winapi.h"
+#include "ui_support.h"
+
+namespace {
+
+// A focusable control that records what reaches it and answers the dialog-code query as told.
+class Probe : public TCustomControl {
+public:
+    explicit Probe(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); SetBounds(0, 0, 40, 20); }
+    LRESULT dialogCode = 0;
+    std::string log;
+    bool throwInPaint = false;
+    int paints = 0;
+
+protected:
+    LRESULT GetDialogCode() override { return dialogCode; }
+    void KeyDown(Word& key, TShiftState shift) override
+    {
+        log += "down:" + std::to_string(key) + " ";
+        TCustomControl::KeyDown(key, shift);
+    }
+    void KeyPress(char& key) override
+    {
+        log += std::string("char:") + key + " ";
+        TCustomControl::KeyPress(key);
+    }
+    void Paint() override
+    {
+        ++paints;
+        if (throwInPaint) {
+            throwInPaint = false;
+            throw Exception("paint failed");
+        }
+        Canvas()->Brush().SetColor(clRed);
+        Canvas()->FillRect(Rect(0, 0, 4, 4));
+    }
+};
+
+struct Fixture : ::testing::Test {
+    void SetUp() override
+    {
+        App();
+        form = new TForm(&App());
+        form->SetBounds(100, 100, 300, 200);
+    }
+    void TearDown() override
+    {
+        delete form;
+        QApplication::processEvents();
+    }
+    Probe* AddProbe(int left, int top)
+    {
+        auto* p = new Probe(form);
+        p->SetParent(form);
+        p->SetBounds(left, top, 40, 20);
+        return p;
+    }
+    TForm* form = nullptr;
+};
+
+TEST_F(Fixture, KeyPreviewTabArrowsAndCharacters)
+{
+    Probe* a = AddProbe(10, 10);
+    Probe* b = AddProbe(60, 10);
+    Probe* arrows = AddProbe(110, 10);
+    arrows->dialogCode = DLGC_WANTARROWS;
+    std::string formLog;
+    form->SetKeyPreview(true);
+    form->OnKeyDown = [&](TObject*, Word& key, TShiftState) {
+        formLog += "form:" + std::to_string(key) + " ";
+        if (key == VK_F2)
+            key = 0; // the form takes it
+    };
+    form->OnKeyPress = [&](TObject*, char& ch) { formLog += std::string("formchar:") + ch + " "; };
+    ShowAndWait(form);
+    a->SetFocus();
+    ASSERT_TRUE(a->Focused());
+
+    QTest::keyClick(W(a), Qt::Key_X);
+    EXPECT_EQ(formLog, "form:88 formchar:x ");
+    EXPECT_EQ(a->log, "down:88 char:x ");
+
+    QTest::keyClick(W(a), Qt::Key_F2);
+    EXPECT_EQ(a->log, "down:88 char:x "); // swallowed by the form
+
+    QTest::keyClick(W(a), Qt::Key_Tab);
+    EXPECT_TRUE(b->Focused());
+    EXPECT_EQ(b->log, "");
+    QTest::keyClick(W(b), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(a->Focused());
+    QTest::keyClick(W(a), Qt::Key_Right);
+    EXPECT_TRUE(b->Focused());
+    QTest::keyClick(W(b), Qt::Key_Down);
+    EXPECT_TRUE(arrows->Focused());
+
+    // The control that asks for arrows gets them and keeps the focus; Tab still moves on.
+    QTest::keyClick(W(arrows), Qt::Key_Left);
+    EXPECT_TRUE(arrows->Focused());
+    EXPECT_EQ(arrows->log, "down:37 ");
+    QTest::keyClick(W(arrows), Qt::Key_Tab);
+    EXPECT_TRUE(a->Focused());
+}
+
+TEST_F(Fixture, AlignmentInClassLibraryOrder)
+{
+    form->SetClientWidth(300);
+    form->SetClientHeight(200);
+    auto make = [&](TAlign align, int l, int t, int w, int h) {
+        auto* c = new TCustomControl(form);
+        c->SetParent(form);
+        c->SetBounds(l, t, w, h);
+        c->SetAlign(align);
+        return c;
+    };
+    TControl* client = make(alClient, 0, 0, 10, 10);
+    TControl* top1 = make(alTop, 0, 0, 10, 20);
+    TControl* top2 = make(alTop, 0, 50, 10, 15);
+    TControl* bottom = make(alBottom, 0, 0, 10, 25);
+    TControl* left = make(alLeft, 0, 0, 30, 10);
+    TControl* right = make(alRight, 0, 0, 40, 10);
+    EXPECT_EQ(top1->BoundsRect(), Rect(0, 0, 300, 20));
+    EXPECT_EQ(top2->BoundsRect(), Rect(0, 20, 300, 35));
+    EXPECT_EQ(bottom->BoundsRect(), Rect(0, 175, 300, 200));
+    EXPECT_EQ(left->BoundsRect(), Rect(0, 35, 30, 175));
+    EXPECT_EQ(right->BoundsRect(), Rect(260, 35, 300, 175));
+    EXPECT_EQ(client->BoundsRect(), Rect(30, 35, 260, 175));
+
+    form->SetClientWidth(400);
+    EXPECT_EQ(right->BoundsRect(), Rect(360, 35, 400, 175));
+    EXPECT_EQ(client->BoundsRect(), Rect(30, 35, 360, 175));
+    right->SetVisible(false);
+    EXPECT_EQ(client->BoundsRect(), Rect(30, 35, 400, 175));
+}
+
+TEST_F(Fixture, GraphicControlsStayBelowWindowedSiblings)
+{
+    Probe* windowed = AddProbe(0, 0);
+    auto* g1 = new TGraphicControl(form);
+    g1->SetParent(form);
+    auto* g2 = new TGraphicControl(form);
+    g2->SetParent(form);
+    g2->BringToFront();
+    QObjectList order = W(form)->children();
+    auto index = [&](TControl* c) { return order.indexOf(W(c)); };
+    EXPECT_LT(index(g1), index(g2));
+    EXPECT_LT(index(g2), index(windowed));
+}
+
+TEST_F(Fixture, MouseStepsClickAndPaintReachTheControl)
+{
+    Probe* p = AddProbe(20, 20);
+    std::string log;
+    p->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+        log += "down" + std::to_string(b) + (s & ssLeft ? "L" : "") + "@" + std::to_string(x) + "," + std::to_string(y) + " ";
+    };
+    p->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+        log += "up" + std::to_string(b) + "@" + std::to_string(x) + "," + std::to_string(y) + " ";
+    };
+    p->OnClick = [&](TObject*) { log += "click "; };
+    ShowAndWait(form);
+    QTest::mouseClick(W(p), Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    QTest::mouseClick(W(p), Qt::RightButton, Qt::NoModifier, QPoint(7, 8));
+    EXPECT_EQ(log, "down0L@5,6 up0@5,6 click down1@7,8 up1@7,8 ");
+    EXPECT_TRUE(p->Focused());
+
+    // The paint drew through the canvas into the back buffer that the widget shows.
+    QImage shot = W(p)->grab().toImage();
+    EXPECT_GT(p->paints, 0);
+    EXPECT_EQ(shot.pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(10, 10) & 0xFFFFFF, static_cast<unsigned>(ColorToPixel(ColorToRGB(clBtnFace))));
+}
+
+TEST_F(Fixture, HookSeesMouseAndPaintMessagesUntilRemoved)
+{
+    Probe* p = AddProbe(20, 20);
+    ShowAndWait(form);
+    static std::vector<MSG> seen;
+    static HHOOK hook;
+    static TRect updateDuringHook;
+    seen.clear();
+    hook = SetWindowsHookEx(WH_GETMESSAGE, [](int code, WPARAM w, LPARAM l) -> LRESULT {
+        auto* m = reinterpret_cast<MSG*>(l);
+        if (code == HC_ACTION) {
+            seen.push_back(*m);
+            if (m->message == WM_PAINT)
+                GetUpdateRect(m->hwnd, &updateDuringHook, false);
+        }
+        return CallNextHookEx(hook, code, w, l);
+    });
+    QTest::mousePress(W(p), Qt::LeftButton, Qt::NoModifier, QPoint(3, 4));
+    QTest::mouseRelease(W(p), Qt::LeftButton, Qt::NoModifier, QPoint(3, 4));
+    p->InvalidateRect(Rect(1, 2, 11, 12));
+    QApplication::processEvents();
+    ASSERT_TRUE(UnhookWindowsHookEx(hook));
+
+    auto find = [&](UINT msg) -> const MSG* {
+        const MSG* last = nullptr;
+        for (const MSG& m : seen)
+            if (m.message == msg && m.hwnd == p)
+                last = &m;
+        return last;
+    };
+    const MSG* down = find(WM_LBUTTONDOWN);
+    ASSERT_NE(down, nullptr);
+    EXPECT_EQ(LoWordSigned(down->lParam), 3);
+    EXPECT_EQ(HiWordSigned(down->lParam), 4);
+    EXPECT_NE(find(WM_LBUTTONUP), nullptr);
+    const MSG* paint = find(WM_PAINT);
+    ASSERT_NE(paint, nullptr);
+    EXPECT_EQ(paint->updateRect, Rect(1, 2, 11, 12));
+    EXPECT_EQ(updateDuringHook, paint->updateRect);
+
+    size_t count = seen.size();
+    QTest::mouseClick(W(p), Qt::LeftButton);
+    EXPECT_EQ(seen.size(), count);
+    EXPECT_FALSE(UnhookWindowsHookEx(hook));
+}
+
+TEST_F(Fixture, ErrorHandlerShowsTheMessageAndGoesOn)
+{
+    Probe* p = AddProbe(20, 20);
+    ShowAndWait(form);
+
+    std::string text;
+    p->OnClick = [](TObject*) { throw Exception("click failed"); };
+    AnswerNextMessageBox(&text);
+    QTest::mouseClick(W(p), Qt::LeftButton);
+    EXPECT_EQ(text, "click failed");
+
+    // A paint that fails shows its box once the paint is over.
+    text.clear();
+    p->throwInPaint = true;
+    AnswerNextMessageBox(&text);
+    p->Invalidate();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 2000));
+    EXPECT_EQ(text, "paint failed");
+
+    auto* timer = new TTimer(form);
+    int ticks = 0;
+    timer->OnTimer = [&](TObject*) {
+        ++ticks;
+        timer->SetEnabled(false);
+        throw std::runtime_error("tick failed");
+    };
+    text.clear();
+    AnswerNextMessageBox(&text);
+    timer->SetInterval(5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !text.empty(); }, 2000));
+    EXPECT_EQ(text, "tick failed");
+    EXPECT_EQ(ticks, 1);
+
+    // The program goes on: the control still paints and takes clicks.
+    int clicks = 0;
+    p->OnClick = [&](TObject*) { ++clicks; };
+    QTest::mouseClick(W(p), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Fixture, ModalFormDisablesTheOthers)
+{
+    ShowAndWait(form);
+    auto* dialog = new TForm(&App());
+    bool mainEnabledDuring = true;
+    WhenModal([&] {
+        mainEnabledDuring = form->Enabled() || reinterpret_cast<QWidget*>(form->Frame())->isEnabled();
+        EXPECT_EQ(QApplication::activeModalWidget(), reinterpret_cast<QWidget*>(dialog->Frame()));
+        dialog->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_FALSE(mainEnabledDuring);
+    EXPECT_TRUE(form->Enabled());
+    EXPECT_FALSE(dialog->Visible());
+
+    // Closing the modal form answers mrCancel; OnClose may refuse once.
+    int refusals = 1;
+    dialog->OnClose = [&](TObject*, TCloseAction& a) {
+        if (refusals-- > 0)
+            a = caNone;
+    };
+    WhenModal([&] {
+        dialog->Close();
+        QTimer::singleShot(20, [&] { dialog->Close(); });
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    delete dialog;
+}
+
+// A hint window that records its activations.
+class RecordingHint : public THintWindow {
+public:
+    explicit RecordingHint(TComponent* owner) : THintWindow(owner) { ++created; }
+    ~RecordingHint() override { ++destroyed; }
+    void ActivateHint(TRect rect, const std::string& hint) override
+    {
+        activations.push_back(hint);
+        THintWindow::ActivateHint(rect, hint);
+    }
+    static inline int created = 0;
+    static inline int destroyed = 0;
+    static inline std::vector<std::string> activations;
+};
+
+TEST_F(Fixture, HintsAfterThePauseWhileTheSwitchIsOn)
+{
+    Probe* withHint = AddProbe(10, 10);
+    Probe* plain = AddProbe(100, 10);
+    withHint->SetHint("Converts the image");
+    form->SetShowHint(true);
+    App().SetHintWindowClass(HintWindowClassOf<RecordingHint>());
+    App().SetHintPause(30);
+    RecordingHint::activations.clear();
+    int created = RecordingHint::created;
+    App().SetShowHint(true);
+    ASSERT_EQ(RecordingHint::created, created + 1);
+    THintWindow* hw = App().HintWindow();
+    ASSERT_NE(hw, nullptr);
+    EXPECT_EQ(hw->Color(), 0x0080FFFF);
+    ShowAndWait(form);
+
+    QTest::mouseMove(W(withHint), QPoint(5, 5));
+    QTest::qWait(10);
+    EXPECT_TRUE(RecordingHint::activations.empty()); // not before the pause
+    (void)QTest::qWaitFor([] { return !RecordingHint::activations.empty(); }, 1000);
+    ASSERT_EQ(RecordingHint::activations.size(), 1u);
+    EXPECT_EQ(RecordingHint::activations[0], "Converts the image");
+    EXPECT_TRUE(W(hw)->isVisible());
+
+    // Moving onto a control without a hint hides it; nothing shows there.
+    QTest::mouseMove(W(plain), QPoint(5, 5));
+    EXPECT_FALSE(W(hw)->isVisible());
+    QTest::qWait(80);
+    EXPECT_EQ(RecordingHint::activations.size(), 1u);
+
+    // Back on the hinted control, then the switch goes off: the window is destroyed.
+    QTest::mouseMove(W(withHint), QPoint(6, 6));
+    (void)QTest::qWaitFor([] { return RecordingHint::activations.size() == 2; }, 1000);
+    int destroyed = RecordingHint::destroyed;
+    App().SetShowHint(false);
+    EXPECT_EQ(RecordingHint::destroyed, destroyed + 1);
+    EXPECT_EQ(App().HintWindow(), nullptr);
+    QTest::mouseMove(W(plain), QPoint(5, 5));
+    QTest::mouseMove(W(withHint), QPoint(5, 5));
+    QTest::qWait(80);
+    EXPECT_EQ(RecordingHint::activations.size(), 2u);
+    App().SetHintWindowClass(nullptr);
+}
+
+TEST_F(Fixture, SeeThroughWindowStartsWithTheScreenUnderIt)
+{
+    form->SetColor(clRed);
+    ShowAndWait(form);
+    W(form)->repaint();
+    class Shade : public THintWindow {
+    public:
+        using THintWindow::THintWindow;
+        void WndProc(TMessage& m) override
+        {
+            if (m.Msg == WM_ERASEBKGND) {
+                m.Result = 1;
+                return;
+            }
+            THintWindow::WndProc(m);
+        }
+
+    protected:
+        void Paint() override {}
+    };
+    auto* shade = new Shade(form);
+    // Half over the form (red), half over the desktop.
+    shade->SetBounds(form->Left() + form->Width() - 10, form->Top() + 10, 20, 10);
+    ShowWindow(shade, SW_SHOWNOACTIVATE);
+    TCanvas* c = shade->Canvas();
+    EXPECT_EQ(c->Pixel(2, 2), clRed);
+    EXPECT_EQ(c->Pixel(15, 2), DesktopColor);
+    delete shade;
+}
+
+TEST_F(Fixture, ScreenContextDrawsXorOutlineOnAnOverlay)
+{
+    form->SetColor(clWhite);
+    ShowAndWait(form);
+    W(form)->repaint();
+    HDC dc = GetDC(nullptr);
+    TRect r = Rect(form->Left() + 10, form->Top() + 10, form->Left() + 50, form->Top() + 30);
+    ScreenCanvas(dc)->DrawFocusRect(r);
+    ReleaseDC(nullptr, dc);
+    QWidget* frame = reinterpret_cast<QWidget*>(form->Frame());
+    QImage shot = frame->grab().toImage();
+    EXPECT_EQ(shot.pixel(10, 10) & 0xFFFFFF, 0x000000u); // white inverted
+    EXPECT_EQ(shot.pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);
+    dc = GetDC(nullptr);
+    ScreenCanvas(dc)->DrawFocusRect(r);
+    ReleaseDC(nullptr, dc);
+    shot = frame->grab().toImage();
+    EXPECT_EQ(shot.pixel(10, 10) & 0xFFFFFF, 0xFFFFFFu); // removed again
+}
+
+TEST(WindowingServices, MetricsEntryPointsAndHintLook)
+{
+    App();
+    EXPECT_EQ(GetSystemMetrics(SM_CXICON), 32);
+    EXPECT_EQ(GetSystemMetrics(SM_CYICON), 32);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), Screen->Width());
+    EXPECT_GT(GetSystemMetrics(SM_CXVSCROLL), 0);
+    EXPECT_EQ(Screen->PixelsPerInch(), 96);
+
+    HMODULE kernel = LoadLibrary("krnl386.exe");
+    HMODULE user = LoadLibrary("user.exe");
+    ASSERT_NE(kernel, nullptr);
+    ASSERT_NE(user, nullptr);
+    auto query = reinterpret_cast<RegQueryValueExProc>(GetProcAddress(kernel, "RegQueryValueEx"));
+    ASSERT_NE(query, nullptr);
+    EXPECT_NE(GetProcAddress(user, "SetWindowRgn"), nullptr);
+    EXPECT_EQ(GetProcAddress(user, "NoSuchCall"), nullptr);
+    EXPECT_EQ(LoadLibrary("gdi.exe"), nullptr);
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKey(HKEY_CURRENT_USER, "Control Panel\\Desktop\\WindowMetrics", &key), ERROR_SUCCESS);
+    uint8_t record[50] = {};
+    uint32_t size = sizeof record;
+    ASSERT_EQ(query(key, "StatusFont", nullptr, nullptr, record, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 50u);
+    TLogFont log = TLogFont::FromRecord(record, size);
+    EXPECT_LT(log.lfHeight, 0);
+    EXPECT_FALSE(log.FaceName().empty());
+    uint32_t small = 10;
+    EXPECT_EQ(query(key, "StatusFont", nullptr, nullptr, record, &small), ERROR_MORE_DATA);
+    EXPECT_NE(query(key, "Other", nullptr, nullptr, record, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_NE(RegOpenKey(HKEY_CURRENT_USER, "Software\\Other", &key), ERROR_SUCCESS);
+}
+
+TEST_F(Fixture, WindowRegionAndTopmostPlacement)
+{
+    auto* hint = new THintWindow(form);
+    hint->SetBounds(10, 10, 40, 30);
+    SetWindowPos(hint, HWND_TOPMOST, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    EXPECT_TRUE(IsWindowTopmost(hint));
+    EXPECT_EQ(hint->BoundsRect(), Rect(20, 30, 60, 60));
+    EXPECT_TRUE(W(hint)->isVisible());
+    EXPECT_FALSE(W(hint)->isActiveWindow());
+    SetWindowRgn(hint, new TRegion(Rect(0, 0, 10, 10)), true);
+    TRegion got;
+    ASSERT_TRUE(GetWindowRgn(hint, &got));
+    EXPECT_TRUE(got.Contains(5, 5));
+    EXPECT_FALSE(got.Contains(15, 5));
+    EXPECT_TRUE(W(hint)->mask().contains(QPoint(5, 5)));
+    SetWindowRgn(hint, nullptr, true);
+    EXPECT_FALSE(GetWindowRgn(hint, nullptr));
+    delete hint;
+}
+
+} // namespace
