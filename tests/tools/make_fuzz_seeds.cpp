@@ -117,6 +117,21 @@ Seeds IniSeeds()
     return seeds;
 }
 
+Seeds FormSeeds()
+{
+    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    Seeds seeds;
+    seeds.emplace_back("form.frm", text("object MainForm: TMainForm\n  Caption = 'Two  blanks'#13#10'it''s'\n"
+                                        "  Left = $32\n  Top = 0x20\n  Width = -5\n  Font.Style = [fsBold, fsItalic]\n"
+                                        "  OnShow = FormShow\n  { comment }\n  // line comment\n"
+                                        "  object Panel1: TPanel\n    Align = alTop\n"
+                                        "    Lines.Strings = (\n      'a'\n      'b' + 'c')\n  end\nend\n"));
+    seeds.emplace_back("nested.frm", text("object A: TForm\n  object B: TPanel\n    object C: TPanel\n"
+                                          "      Glyph = 'copybmp'\n      Tag = #65\n    end\n  end\nend\n"));
+    seeds.emplace_back("broken.frm", text("object A: TForm\n  Caption = 'open\n  Left = [a,\n"));
+    return seeds;
+}
+
 struct Target {
     const char* Name;
     Seeds (*Make)();
@@ -126,6 +141,7 @@ const Target kTargets[] = {
     {"fuzz_bmp", BmpSeeds},
     {"fuzz_ico", IcoSeeds},
     {"fuzz_ini", IniSeeds},
+    {"fuzz_formreader", FormSeeds},
 };
 
 } // namespace
