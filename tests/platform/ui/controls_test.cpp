@@ -378,7 +378,11 @@ TEST_F(Fixture, SeeThroughWindowStartsWithTheScreenUnderIt)
     ShowWindow(shade, SW_SHOWNOACTIVATE);
     TCanvas* c = shade->Canvas();
     EXPECT_EQ(c->Pixel(2, 2), clRed);
-    EXPECT_EQ(c->Pixel(15, 2), DesktopColor);
+    // Beside the form lies the desktop: our fixed colour offscreen, the real root window on X11.
+    if (QGuiApplication::platformName() == "offscreen")
+        EXPECT_EQ(c->Pixel(15, 2), DesktopColor);
+    else
+        EXPECT_NE(c->Pixel(15, 2), clRed);
     delete shade;
 }
 
