@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "platform/graphics/graphics.h"
 #include "platform/ui/formreader.h"
+#include "platform/ui/forms.h"
 
 namespace {
 void DrawBevel(TCanvas& canvas, TRect& r, TBevelCut cut, int width, TColor face)
@@ -112,6 +113,88 @@ void TPanel::Paint()
     canvas.DrawText(Caption(), text, DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS | AlignmentFlag(alignment_));
 }
 
+// TImage -----------------------------------------------------------------------------------------
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_unique<TPicture>())
+{
+    SetBounds(0, 0, 105, 105);
+    picture_->OnChange = [this] { PictureChanged(); };
+}
+
+TImage::~TImage() { picture_->OnChange = nullptr; }
+
+TCanvas* TImage::Canvas()
+{
+    TGraphic* g = picture_->Graphic();
+    if (!g) {
+        TBitmap* bmp = picture_->Bitmap();
+        bmp->SetSize(Width(), Height());
+        return bmp->Canvas();
+    }
+    if (!picture_->HasBitmap())
+        throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+    return picture_->Bitmap()->Canvas();
+}
+
+void TImage::SetStretch(bool v)
+{
+    if (v != stretch_) {
+        stretch_ = v;
+        Invalidate();
+    }
+}
+
+void TImage::SetCenter(bool v)
+{
+    if (v != center_) {
+        center_ = v;
+        Invalidate();
+    }
+}
+
+void TImage::SetAutoSize(bool v)
+{
+    autoSize_ = v;
+    PictureChanged();
+}
+
+void TImage::Loaded()
+{
+    TGraphicControl::Loaded();
+    PictureChanged();
+}
+
+void TImage::PictureChanged()
+{
+    if (autoSize_ && !Loading() && picture_->Width() > 0 && picture_->Height() > 0)
+        SetBounds(Left(), Top(), picture_->Width(), picture_->Height());
+    Invalidate();
+}
+
+TRect TImage::DestRect() const
+{
+    if (stretch_)
+        return ClientRect();
+    int w = picture_->Width(), h = picture_->Height();
+    if (center_)
+        return Bounds((ClientWidth() - w) / 2, (ClientHeight() - h) / 2, w, h);
+    return Rect(0, 0, w, h);
+}
+
+void TImage::Paint()
+{
+    TGraphic* g = picture_->Graphic();
+    if (!g || g->Empty())
+        return;
+    TCanvas* canvas = TGraphicControl::Canvas();
+    if (stretch_)
+        canvas->StretchDraw(DestRect(), *g);
+    else {
+        TRect r = DestRect();
+        canvas->Draw(r.Left, r.Top, *g);
+    }
+}
+
 // Registration ------------------------------------------------------------------------------------
 
 namespace {
@@ -130,6 +213,16 @@ void RegisterExtControls()
     PropEnum(panel, "Alignment", &TPanel::SetAlignment,
              {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}, {"taCenter", taCenter}});
     PropIgnored(panel, "Locked");
+
+    auto& image = TClassRegistry::Register<TImage, TGraphicControl>("TImage");
+    Prop<TImage>(image, "Picture", [](TImage& i, const TFormValue& v, TReadContext& ctx) {
+        TBitmap bmp;
+        ctx.Picture(v, bmp);
+        i.Picture()->SetGraphic(&bmp);
+    });
+    PropBool(image, "Stretch", &TImage::SetStretch);
+    PropBool(image, "Center", &TImage::SetCenter);
+    PropBool(image, "AutoSize", &TImage::SetAutoSize);
 }
 
 TClassRegistrar registerExtControls(&RegisterExtControls, 10);

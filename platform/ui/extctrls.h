@@ -1,11 +1,10 @@
 #pragma once
 // Panels and the picture control.
 #include <memory>
+#include "platform/graphics/bitmap.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ctldraw.h"
 
-class TPicture;
-class TCanvas;
 
 // A container with an outer and an inner bevel, a border between them and a caption. Aligned
 // children share the area inside the bevels and the border.
@@ -40,4 +39,40 @@ private:
     int borderWidth_ = 0;
     bool borderSingle_ = false;
     TAlignment alignment_ = taCenter;
+};
+
+// Shows a picture: at its own size at the top-left corner, centred, or stretched to the control.
+// AutoSize makes the control follow the picture's size.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* owner);
+    ~TImage() override;
+
+    TPicture* Picture() const { return picture_.get(); }
+    void SetPicture(const TPicture& p) { picture_->Assign(p); }
+    // The canvas of the picture's bitmap. Asked for while the picture is empty, it first gives
+    // the picture a bitmap of the control's current size; resizing the control later leaves that
+    // bitmap as it is. A picture that holds an icon has no canvas (EInvalidOperation).
+    TCanvas* Canvas();
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool v);
+    bool Center() const { return center_; }
+    void SetCenter(bool v);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool v);
+
+    // The step after the stored properties have been read; subclasses extend it.
+    void Loaded() override;
+
+protected:
+    void Paint() override;
+    virtual void PictureChanged();
+    // Where the picture is drawn, in client coordinates.
+    TRect DestRect() const;
+
+private:
+    std::unique_ptr<TPicture> picture_;
+    bool stretch_ = false;
+    bool center_ = false;
+    bool autoSize_ = false;
 };
