@@ -1,0 +1,403 @@
+#include "nav/dirtree.h"
+#include <memory>
+#include <vector>
+#include "platform/dos/dosfs.h"
+#include "platform/dos/findfile.h"
+#include "platform/dos/shortstr.h"
+#include "platform/graphics/canvas.h"
+#include "platform/ui/filectrl.h"
+#include "platform/ui/formreader.h"
+#include "platform/ui/stdctrls_label.h"
+
+namespace {
+
+// A node's data once its subdirectories have been read: a marker, never dereferenced.
+void* const kSubdirsRead = reinterpret_cast<void*>(static_cast<intptr_t>(1));
+
+// The characters that start a search for a node by its first letter; digits are left to the
+// outline.
+bool StartsSearch(char k)
+{
+    return (k >= 'A' && k <= 'Z') || k == '!' || k == '#' || k == '$' || k == '(' || k == ')' || k == '-' ||
+           k == '@' || k == '[' || k == ']';
+}
+
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool BeginsWith(const std::string& text, char k) { return !text.empty() && UpperChar(text[0]) == k; }
+
+// Releases a search record however the loop over it ends.
+struct SearchGuard {
+    TSearchRec& rec;
+    bool open = false;
+    ~SearchGuard()
+    {
+        if (open)
+            FindClose(rec);
+    }
+};
+
+using CaseConversion = std::string (*)(const std::string&);
+CaseConversion ConversionFor(TTextCase textCase)
+{
+    return textCase == tcLowerCase ? &LowerCase : textCase == tcUpperCase ? &UpperCase : nullptr;
+}
+
+bool IsListedSubdir(const TSearchRec& rec)
+{
+    return (rec.Attr & faDirectory) != 0 && !rec.Name.empty() && rec.Name[0] != '.';
+}
+
+} // namespace
+
+std::string AddSlash(const std::string& path)
+{
+    if (path.empty() || path.back() == '\\' || path.back() == '/')
+        return path;
+    return path + "\\";
+}
+
+bool DirHasSubdirs(const std::string& path)
+{
+    TSearchRec rec;
+    SearchGuard guard{rec};
+    int res = FindFirst(AddSlash(path) + "*.*", faDirectory, rec);
+    guard.open = res == 0;
+    for (; res == 0; res = FindNext(rec))
+        if (IsListedSubdir(rec))
+            return true;
+    return false;
+}
+
+std::string MinimizeName(const std::string& path, TCanvas& canvas, int maxWidth)
+{
+    if (canvas.TextWidth(path) <= maxWidth)
+        return path;
+    // drive, directories..., name
+    std::string drive;
+    std::string rest = path;
+    if (const size_t colon = rest.find(':'); colon != std::string::npos) {
+        drive = rest.substr(0, colon + 1);
+        rest.erase(0, colon + 1);
+    }
+    if (!rest.empty() && rest[0] == '\\')
+        rest.erase(0, 1);
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t slash = rest.find('\\', start);
+        parts.push_back(rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    const std::string name = parts.back();
+    parts.pop_back();
+    auto join = [&](size_t from) {
+        std::string s;
+        for (size_t i = from; i < parts.size(); ++i)
+            s += parts[i] + "\\";
+        return s + name;
+    };
+    for (size_t dropped = 1; dropped <= parts.size(); ++dropped) {
+        const std::string s = drive + "\\...\\" + join(dropped);
+        if (canvas.TextWidth(s) <= maxWidth)
+            return s;
+    }
+    return "...\\" + name;
+}
+
+// -------------------------------------------------------------------------------------------------
+
+TDirTree::TDirTree(TComponent* owner) : TMyCustomOutline(owner)
+{
+    SetOptions(0);
+    convert_ = ConversionFor(textCase_);
+}
+
+TDirTree::~TDirTree() = default;
+
+std::string TDirTree::ApplyCase(const std::string& s) const { return convert_ ? convert_(s) : s; }
+
+void TDirTree::SetDirectory(const std::string& path)
+{
+    if (path.empty())
+        return;
+    // A cut path would name another directory: refuse it instead.
+    std::string p = CheckedPath(path);
+    if (TextLength(p) == 2)
+        p += "\\";
+    std::string dir = ApplyCase(ExpandFileName(p));
+    if (dir.size() > 3 && dir.back() == '\\')
+        dir.pop_back();
+    if (dir == directory_)
+        return;
+    directory_ = CheckedPath(dir);
+    ChDir(directory_);
+    if (directory_[0] == drive_) {
+        SelectPath(directory_);
+        DirChanged();
+    } else {
+        SetDrive(directory_[0]);
+    }
+}
+
+void TDirTree::SetDrive(char letter)
+{
+    const char upper = UpperChar(letter);
+    if (upper < 'A' || upper > 'Z')
+        return;
+    if (drive_ != 0 && UpperChar(drive_) == upper)
+        return;
+    drive_ = letter;
+    ChDir(std::string(1, letter) + ":");
+    directory_ = ApplyCase(GetDir(0));
+    if (!Loading())
+        BuildTree();
+}
+
+void TDirTree::BuildTree()
+{
+    Clear();
+    // Until the drive is known the tree holds a placeholder without a path, so that nothing
+    // below touches the disk.
+    AddChild(0, drive_ ? ApplyCase(std::string(1, drive_) + ":") : std::string());
+    SelectPath(directory_);
+    DirChanged();
+}
+
+void TDirTree::SelectPath(const std::string& path)
+{
+    int cur = 1;
+    std::string p = ApplyCase(path);
+    if (const size_t colon = p.find(':'); colon != std::string::npos)
+        p.erase(0, colon + 1);
+    if (!p.empty() && p[0] == '\\')
+        p.erase(0, 1);
+    while (!p.empty()) {
+        const size_t slash = p.find('\\');
+        const std::string name = p.substr(0, slash);
+        p.erase(0, slash == std::string::npos ? std::string::npos : slash + 1);
+        cur = FindChild(cur, name);
+    }
+    SetSelectedItem(cur);
+}
+
+int TDirTree::FindChild(int parent, const std::string& name)
+{
+    TOutlineNode* node = Items(parent);
+    node->SetExpanded(true);
+    for (int child = node->GetFirstChild(); child != -1; child = node->GetNextChild(child))
+        if (Items(child)->Text() == name)
+            return child;
+    return -1;
+}
+
+void TDirTree::Expand(int index)
+{
+    if (Items(index)->Data() == nullptr)
+        ReadSubdirs(index);
+    TMyCustomOutline::Expand(index);
+}
+
+void TDirTree::ReadSubdirs(int index)
+{
+    // The working state of one read lives on the heap, not on the stack.
+    struct ReadState {
+        std::string pattern;
+        TSearchRec rec;
+        TOutlineNode* parent = nullptr;
+        int pos = -1;
+        int added = -1;
+    };
+    auto st = std::make_unique<ReadState>();
+    st->parent = Items(index);
+    st->pattern = AddSlash(st->parent->FullPath()) + "*.*";
+    SearchGuard guard{st->rec};
+    int res = FindFirst(st->pattern, faDirectory, st->rec);
+    guard.open = res == 0;
+    for (; res == 0; res = FindNext(st->rec)) {
+        if (!IsListedSubdir(st->rec))
+            continue;
+        const std::string name = ApplyCase(st->rec.Name);
+        if (!st->parent->HasItems()) {
+            st->added = AddChild(index, name);
+        } else {
+            st->pos = FindInsertPos(index, name);
+            st->added = st->pos != -1 ? Insert(st->pos, name) : Add(st->parent->GetLastChild(), name);
+        }
+        TOutlineNode* added = Items(st->added);
+        added->SetHasSubdirs(DirHasSubdirs(added->FullPath()));
+    }
+    st->parent->SetData(kSubdirsRead);
+}
+
+int TDirTree::FindInsertPos(int parent, const std::string& name) const
+{
+    // The children are consecutive indexes: none of them has children of its own yet.
+    const TOutlineNode* node = Items(parent);
+    int lo = node->GetFirstChild();
+    if (name <= Items(lo)->Text())
+        return lo;
+    int hi = node->GetLastChild();
+    if (name >= Items(hi)->Text())
+        return -1;
+    do {
+        int mid = (lo + hi) / 2;
+        if (mid == lo)
+            mid = lo + 1;
+        if (name > Items(mid)->Text())
+            lo = mid;
+        else
+            hi = mid;
+    } while (hi - 1 > lo);
+    return hi;
+}
+
+void TDirTree::DirChanged()
+{
+    if (OnChange)
+        OnChange(this);
+    SetDirectory(NodePath(SelectedItem()));
+}
+
+void TDirTree::Click()
+{
+    DirChanged();
+    TMyCustomOutline::Click();
+    SetDirectory(NodePath(SelectedItem()));
+    if (fileList_)
+        fileList_->SetDirectory(directory_);
+    UpdateDirLabel();
+}
+
+bool TDirTree::AddDirectory(const std::string& name)
+{
+    const std::string full =
+        name.find('\\') == std::string::npos ? AddSlash(NodePath(SelectedItem())) + name : name;
+    try {
+        MkDir(CheckedPath(full));
+    } catch (...) {
+        return false;
+    }
+    TOutlineNode* selected = Items(SelectedItem());
+    selected->SetExpanded(true);
+    // The new directory is one of the selected node's children; only when it is not (a path, or
+    // a name spelled otherwise than the tree spells it) does the search go through the whole
+    // tree, which then normally settles on the drive node.
+    int target = 0;
+    for (int child = selected->GetFirstChild(); child != -1 && target == 0; child = selected->GetNextChild(child))
+        if (Items(child)->Text() == name)
+            target = child;
+    if (target == 0)
+        target = GetTextItem(name);
+    SetSelectedItem(target);
+    return true;
+}
+
+void TDirTree::KeyPress(char& key)
+{
+    const char k = UpperChar(key);
+    if (ItemCount() > 0 && SelectedItem() == ItemCount())
+        SetSelectedItem(1);
+    // The click handling of that selection may have read nodes, so count afterwards.
+    const int count = ItemCount();
+    if (StartsSearch(k) && count > 1) {
+        int i = SelectedItem();
+        do {
+            if (i < count)
+                ++i;
+        } while (!BeginsWith(Items(i)->Text(), k) && i != count);
+        if (!BeginsWith(Items(i)->Text(), k)) {
+            i = 0;
+            do
+                ++i;
+            while (!BeginsWith(Items(i)->Text(), k) && i != count);
+        }
+        if (BeginsWith(Items(i)->Text(), k))
+            SetSelectedItem(i);
+    }
+    TMyCustomOutline::KeyPress(key);
+}
+
+void TDirTree::UpdateDirLabel()
+{
+    if (!dirLabel_)
+        return;
+    const int width = dirLabel_->AutoSize() ? Width() : dirLabel_->Width();
+    TCanvas& canvas = *dirLabel_->Canvas();
+    canvas.SetFont(*dirLabel_->Font());
+    dirLabel_->SetCaption(MinimizeName(directory_, canvas, width));
+}
+
+void TDirTree::SetDirLabel(TLabel* label)
+{
+    dirLabel_ = label;
+    if (label)
+        FreeNotification(label);
+    UpdateDirLabel();
+}
+
+void TDirTree::SetFileList(TFileListBox* list)
+{
+    fileList_ = list;
+    if (list)
+        FreeNotification(list);
+}
+
+void TDirTree::SetTextCase(TTextCase textCase)
+{
+    if (textCase == textCase_)
+        return;
+    textCase_ = textCase;
+    convert_ = ConversionFor(textCase);
+    if (textCase == tcAsIs) {
+        directory_ = GetDir(0);
+        drive_ = directory_[0];
+    }
+    if (!Loading())
+        BuildTree();
+}
+
+void TDirTree::Loaded()
+{
+    TMyCustomOutline::Loaded();
+    convert_ = ConversionFor(textCase_);
+    BuildTree();
+}
+
+void TDirTree::Notification(TComponent* c, TOperation op)
+{
+    TMyCustomOutline::Notification(c, op);
+    if (op == opRemove) {
+        if (c == fileList_)
+            fileList_ = nullptr;
+        if (c == dirLabel_)
+            dirLabel_ = nullptr;
+    }
+}
+
+void TDirTree::CreateWnd()
+{
+    TMyCustomOutline::CreateWnd();
+    if (drive_ == 0) {
+        directory_ = ApplyCase(GetDir(0));
+        drive_ = directory_[0];
+    }
+    if (!Loading())
+        BuildTree();
+}
+
+// Registration -------------------------------------------------------------------------------------
+
+namespace {
+void RegisterDirTree()
+{
+    auto& info = TClassRegistry::Register<TDirTree, TMyCustomOutline>("TDirTree");
+    PropComponent(info, "DirLabel", &TDirTree::SetDirLabel);
+    PropComponent(info, "FileList", &TDirTree::SetFileList);
+    PropEnum(info, "TextCase", &TDirTree::SetTextCase,
+             {{"tcLowerCase", tcLowerCase}, {"tcUpperCase", tcUpperCase}, {"tcAsIs", tcAsIs}});
+    PropEvent(info, "OnChange", &TDirTree::OnChange);
+}
+TClassRegistrar registerDirTree(&RegisterDirTree, 30);
+} // namespace
