@@ -392,7 +392,9 @@ std::string InputBox(const std::string& caption, const std::string& prompt, cons
 
 void ForceDirectories(const std::string& dir)
 {
-    std::string full = CheckedPath(ExpandFileName(dir));
+    // Resolved here rather than by ExpandFileName, which gives upper case: the new directories
+    // are named as written.
+    std::string full = CheckedPath(ResolveTyped(GetDir(0), dir));
     if (full.size() > 3 && full.back() == '\\')
         full.pop_back();
     // Each missing step from the root down; the root itself always exists on a drive.
@@ -596,6 +598,7 @@ bool TSaveDialog::Execute()
             }
             files->SetMask(typed);
             nameEdit->SetText(typed);
+            nameEdit->SelectAll();
             return;
         }
         std::string path = ResolveTyped(dirs->Directory(), typed);
