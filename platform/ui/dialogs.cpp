@@ -231,20 +231,6 @@ std::string ResolveTyped(const std::string& base, const std::string& typed)
     return out;
 }
 
-// The directory as the host spells it ("C:\srv\Icons"), no trailing backslash but at a root.
-std::string HostSpelled(const std::string& dir)
-{
-    std::string out = dir;
-    try {
-        if (auto dos = HostToDos(DosToHost(dir)))
-            out = *dos;
-    } catch (const EInOutError&) {
-    }
-    if (out.size() > 3 && out.back() == '\\')
-        out.pop_back();
-    return out;
-}
-
 void ShowDialogError(const std::string& text) { MessageDlg(text, mtError, mbOK); }
 
 } // namespace
@@ -471,7 +457,7 @@ bool SelectDirectory(std::string& directory, TSelectDirOpts options, int)
                 }
             }
         }
-        chosen = DirectoryExists(path) ? HostSpelled(path) : path;
+        chosen = DirectoryExists(path) ? HostSpelledDir(path) : path;
         form.SetModalResult(mrOk);
     };
     form.SetActiveControl(edit);
@@ -622,7 +608,7 @@ bool TSaveDialog::Execute()
             typedName = filePart;
         if (typedName.find('.') == std::string::npos && !defaultExt_.empty())
             typedName += "." + defaultExt_;
-        std::string full = AddBackslash(HostSpelled(dirPart), typedName);
+        std::string full = AddBackslash(HostSpelledDir(dirPart), typedName);
         if (!FitsIn(full, kMaxPathLength)) {
             ShowDialogError(DosErrorText(dePathNotFound) + ": " + full);
             return;

@@ -23,9 +23,9 @@ namespace {
 constexpr int kIndent = 8;
 constexpr int kFolderWidth = 16;
 
-// A directory as "C:\srv\Icons": expanded, in the host's letters, no trailing backslash but at
-// the root. Text only when the directory does not exist.
-std::string CanonicalDir(const std::string& dir)
+} // namespace
+
+std::string HostSpelledDir(const std::string& dir)
 {
     std::string expanded = ExpandFileName(dir);
     std::string out = expanded;
@@ -42,6 +42,8 @@ std::string CanonicalDir(const std::string& dir)
         out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
     return out;
 }
+
+namespace {
 
 // Entries of dir whose attributes pass `want`, sorted without regard to case.
 std::vector<std::string> ListNames(const std::string& dir, int attr, const std::function<bool(const TSearchRec&)>& want)
@@ -125,7 +127,7 @@ TFileListBox::~TFileListBox() = default;
 void TFileListBox::SetDirectory(const std::string& dir)
 {
     std::string d = dir.empty() ? GetDir(0) : dir;
-    directory_ = CanonicalDir(d);
+    directory_ = HostSpelledDir(d);
     Update();
 }
 
@@ -205,7 +207,7 @@ TDirectoryListBox::TDirectoryListBox(TComponent* owner) : TListBox(owner)
 {
     std::string cur = GetDir(0);
     drive_ = cur.empty() ? 'C' : static_cast<char>(std::toupper(static_cast<unsigned char>(cur[0])));
-    directory_ = CanonicalDir(cur);
+    directory_ = HostSpelledDir(cur);
     Rebuild();
 }
 
@@ -227,7 +229,7 @@ void TDirectoryListBox::SetDirectory(const std::string& dir)
     std::string expanded = ExpandFileName(dir.empty() ? GetDir(0) : dir);
     if (!DirectoryExists(expanded))
         RaiseDosError(dePathNotFound, expanded);
-    std::string canon = CanonicalDir(expanded);
+    std::string canon = HostSpelledDir(expanded);
     bool changed = canon != directory_;
     directory_ = canon;
     drive_ = static_cast<char>(std::toupper(static_cast<unsigned char>(canon[0])));

@@ -109,5 +109,8 @@ private:
     TDirectoryListBox* dirList_ = nullptr;
 };
 
+// A directory as "C:\srv\Icons": expanded, in the letters the host uses, no trailing backslash
+// but at a root. Only expanded (so in upper case) when it does not exist.
+std::string HostSpelledDir(const std::string& dir);
 // "C:\DIR" + "NAME" with exactly one backslash between them.
 std::string AddBackslash(const std::string& dir, const std::string& name);
