@@ -22,7 +22,10 @@ void TDSLabel::SetTransparent(bool t)
     Invalidate();
 }
 
-TColor TDSLabel::ShadowColor() const { return Enabled() ? clBlack : clBtnShadow; }
+TColor TDSLabel::ShadowColor() const
+{
+    return Enabled() ? clBlack : clBtnShadow;
+}
 
 void TDSLabel::Paint()
 {
@@ -40,7 +43,8 @@ void TDSLabel::Paint()
         TFont shadow = font;
         shadow.SetColor(ShadowColor());
         c.SetFont(shadow);
-        TRect s = Rect(r.Left + shadowOffset_, r.Top + shadowOffset_, r.Right + shadowOffset_, r.Bottom + shadowOffset_);
+        TRect s = Rect(r.Left + shadowOffset_, r.Top + shadowOffset_, r.Right + shadowOffset_,
+                       r.Bottom + shadowOffset_);
         c.DrawText(Caption(), s, flags);
     }
     c.SetFont(font);

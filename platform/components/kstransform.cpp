@@ -92,7 +92,10 @@ TKSTransForm::TKSTransForm(TComponent* owner) : TComponent(owner)
     form_ = dynamic_cast<TForm*>(owner);
 }
 
-TKSTransForm::~TKSTransForm() { Detach(); }
+TKSTransForm::~TKSTransForm()
+{
+    Detach();
+}
 
 TKSFrameButton* TKSTransForm::Button(int number) const
 {
@@ -305,7 +308,8 @@ void TKSTransForm::PaintFrame(TCanvas& c, const TRect& r)
 {
     c.Brush().SetStyle(bsSolid);
     c.Brush().SetColor(clBtnFace);
-    const TRect inner = Rect(r.Left + frameWidth_, r.Top + frameWidth_, r.Right - frameWidth_, r.Bottom - frameWidth_);
+    const TRect inner =
+        Rect(r.Left + frameWidth_, r.Top + frameWidth_, r.Right - frameWidth_, r.Bottom - frameWidth_);
     c.FillRect(Rect(r.Left, r.Top, r.Right, inner.Top));
     c.FillRect(Rect(r.Left, inner.Bottom, r.Right, r.Bottom));
     c.FillRect(Rect(r.Left, inner.Top, inner.Left, inner.Bottom));
@@ -363,7 +367,8 @@ bool TKSTransForm::NonClientMessage(TMessage& msg)
         return true;
     case WM_NCMOUSEMOVE:
         if (dragging_) {
-            form_->SetBounds(screen.X - dragOffset_.X, screen.Y - dragOffset_.Y, form_->Width(), form_->Height());
+            form_->SetBounds(screen.X - dragOffset_.X, screen.Y - dragOffset_.Y, form_->Width(),
+                             form_->Height());
         } else if (pressed_) {
             const bool inside = ButtonRect(pressed_).Contains(p);
             if (inside != pressedInside_) {
@@ -415,7 +420,8 @@ void RegisterTransForm()
     PropEnum(info, "CaptionHorzPos", &TKSTransForm::SetCaptionHorzPos,
              {{"chpLeft", chpLeft}, {"chpCenter", chpCenter}, {"chpRight", chpRight}});
     PropInt(info, "CaptionMargin", &TKSTransForm::SetCaptionMargin);
-    PropEnum(info, "FrameStyle", &TKSTransForm::SetFrameStyle, {{"fsWindows95", fsWindows95}, {"fsWindows31", fsWindows31}});
+    PropEnum(info, "FrameStyle", &TKSTransForm::SetFrameStyle,
+             {{"fsWindows95", fsWindows95}, {"fsWindows31", fsWindows31}});
     PropInt(info, "FrameWidth", &TKSTransForm::SetFrameWidth);
     PropBool(info, "FrameCorners", &TKSTransForm::SetFrameCorners);
     PropInt(info, "FrameCornerSize", &TKSTransForm::SetFrameCornerSize);
@@ -426,25 +432,31 @@ void RegisterTransForm()
     PropEvent(info, "OnButtonClick", &TKSTransForm::OnButtonClick);
     for (int n = 1; n <= TKSTransForm::ButtonCount; ++n) {
         const std::string prefix = "Button" + std::to_string(n) + ".";
-        Prop<TKSTransForm>(info, prefix + "Style", [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
-            k.Button(n)->SetStyle(static_cast<TFrameButtonStyle>(ctx.Enum(v, {{"fbsNormal", fbsNormal}, {"fbsToggle", fbsToggle}})));
-        });
-        Prop<TKSTransForm>(info, prefix + "Down", [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
-            k.Button(n)->SetDown(ctx.Boolean(v));
-        });
-        Prop<TKSTransForm>(info, prefix + "Hint", [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
-            k.Button(n)->SetHint(ctx.String(v));
-        });
-        Prop<TKSTransForm>(info, prefix + "Glyph", [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
-            TBitmap b;
-            ctx.Picture(v, b);
-            k.Button(n)->SetGlyph(b);
-        });
-        Prop<TKSTransForm>(info, prefix + "GlyphDown", [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
-            TBitmap b;
-            ctx.Picture(v, b);
-            k.Button(n)->SetGlyphDown(b);
-        });
+        Prop<TKSTransForm>(info, prefix + "Style",
+                           [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
+                               k.Button(n)->SetStyle(static_cast<TFrameButtonStyle>(
+                                   ctx.Enum(v, {{"fbsNormal", fbsNormal}, {"fbsToggle", fbsToggle}})));
+                           });
+        Prop<TKSTransForm>(info, prefix + "Down",
+                           [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
+                               k.Button(n)->SetDown(ctx.Boolean(v));
+                           });
+        Prop<TKSTransForm>(info, prefix + "Hint",
+                           [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
+                               k.Button(n)->SetHint(ctx.String(v));
+                           });
+        Prop<TKSTransForm>(info, prefix + "Glyph",
+                           [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
+                               TBitmap b;
+                               ctx.Picture(v, b);
+                               k.Button(n)->SetGlyph(b);
+                           });
+        Prop<TKSTransForm>(info, prefix + "GlyphDown",
+                           [n](TKSTransForm& k, const TFormValue& v, TReadContext& ctx) {
+                               TBitmap b;
+                               ctx.Picture(v, b);
+                               k.Button(n)->SetGlyphDown(b);
+                           });
     }
 }
 TClassRegistrar registerTransForm(&RegisterTransForm, 20);

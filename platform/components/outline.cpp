@@ -7,13 +7,23 @@
 
 namespace {
 
-const char* const kPictureNames[opPictureCount] = {"QV_PLUS", "QV_MINUS", "QV_OPEN_2", "QV_CLOSED", "QV_LEAF", "QV_HAND"};
+const char* const kPictureNames[opPictureCount] = {"QV_PLUS",   "QV_MINUS", "QV_OPEN_2",
+                                                   "QV_CLOSED", "QV_LEAF",  "QV_HAND"};
 constexpr int kIndent = 18;
 constexpr int kPictureGap = 4;
 
-bool HasPlusMinus(TOutlineStyle s) { return s == osPlusMinusText || s == osPlusMinusPictureText; }
-bool HasPicture(TOutlineStyle s) { return s == osPictureText || s == osPlusMinusPictureText || s == osTreePictureText; }
-bool HasTree(TOutlineStyle s) { return s == osTreeText || s == osTreePictureText; }
+bool HasPlusMinus(TOutlineStyle s)
+{
+    return s == osPlusMinusText || s == osPlusMinusPictureText;
+}
+bool HasPicture(TOutlineStyle s)
+{
+    return s == osPictureText || s == osPlusMinusPictureText || s == osTreePictureText;
+}
+bool HasTree(TOutlineStyle s)
+{
+    return s == osTreeText || s == osTreePictureText;
+}
 
 int LeadingTabs(const std::string& s)
 {
@@ -82,8 +92,14 @@ void TOutlineNode::SetHasSubdirs(bool v)
     }
 }
 
-int TOutlineNode::GetFirstChild() const { return children_.empty() ? -1 : children_.front()->index_; }
-int TOutlineNode::GetLastChild() const { return children_.empty() ? -1 : children_.back()->index_; }
+int TOutlineNode::GetFirstChild() const
+{
+    return children_.empty() ? -1 : children_.front()->index_;
+}
+int TOutlineNode::GetLastChild() const
+{
+    return children_.empty() ? -1 : children_.back()->index_;
+}
 
 int TOutlineNode::GetNextChild(int childIndex) const
 {
@@ -176,8 +192,14 @@ TMyCustomOutline::TMyCustomOutline(TComponent* owner) : TCustomControl(owner)
 
 TMyCustomOutline::~TMyCustomOutline() = default;
 
-void TMyCustomOutline::Loaded() { TCustomControl::Loaded(); }
-void TMyCustomOutline::Notification(TComponent* c, TOperation op) { TCustomControl::Notification(c, op); }
+void TMyCustomOutline::Loaded()
+{
+    TCustomControl::Loaded();
+}
+void TMyCustomOutline::Notification(TComponent* c, TOperation op)
+{
+    TCustomControl::Notification(c, op);
+}
 void TMyCustomOutline::CreateParams(TCreateParams& params)
 {
     TCustomControl::CreateParams(params);
@@ -185,7 +207,10 @@ void TMyCustomOutline::CreateParams(TCreateParams& params)
     if (borderStyle_ == bsSingle)
         params.Style |= WS_BORDER;
 }
-void TMyCustomOutline::CreateWnd() { TCustomControl::CreateWnd(); }
+void TMyCustomOutline::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+}
 
 // Node storage ---------------------------------------------------------------------------------
 
@@ -205,8 +230,8 @@ void TMyCustomOutline::Clear()
     StructureChanged();
 }
 
-int TMyCustomOutline::InsertNode(TOutlineNode* parent, size_t childPos, size_t flatPos, const std::string& text,
-                                 void* data)
+int TMyCustomOutline::InsertNode(TOutlineNode* parent, size_t childPos, size_t flatPos,
+                                 const std::string& text, void* data)
 {
     auto node = std::unique_ptr<TOutlineNode>(new TOutlineNode(this));
     TOutlineNode* n = node.get();
@@ -248,8 +273,8 @@ int TMyCustomOutline::InsertObject(int index, const std::string& text, void* dat
     TOutlineNode* parent = n->parent_;
     auto it = std::lower_bound(parent->children_.begin(), parent->children_.end(), n->index_,
                                [](const TOutlineNode* c, int i) { return c->index_ < i; });
-    return InsertNode(parent, static_cast<size_t>(it - parent->children_.begin()), static_cast<size_t>(n->index_),
-                      text, data);
+    return InsertNode(parent, static_cast<size_t>(it - parent->children_.begin()),
+                      static_cast<size_t>(n->index_), text, data);
 }
 
 void TMyCustomOutline::Delete(int index)
@@ -277,7 +302,10 @@ int TMyCustomOutline::GetTextItem(const std::string& text) const
     return 0;
 }
 
-void TMyCustomOutline::BeginUpdate() { ++updateCount_; }
+void TMyCustomOutline::BeginUpdate()
+{
+    ++updateCount_;
+}
 
 void TMyCustomOutline::EndUpdate()
 {
@@ -374,12 +402,16 @@ const std::vector<TOutlineNode*>& TMyCustomOutline::Rows() const
     return rows_;
 }
 
-int TMyCustomOutline::RowCount() const { return static_cast<int>(Rows().size()); }
+int TMyCustomOutline::RowCount() const
+{
+    return static_cast<int>(Rows().size());
+}
 
 int TMyCustomOutline::RowOf(const TOutlineNode* n) const
 {
     const auto& rows = Rows();
-    if (n && n->row_ >= 0 && n->row_ < static_cast<int>(rows.size()) && rows[static_cast<size_t>(n->row_)] == n)
+    if (n && n->row_ >= 0 && n->row_ < static_cast<int>(rows.size()) &&
+        rows[static_cast<size_t>(n->row_)] == n)
         return n->row_;
     return -1;
 }
@@ -465,7 +497,10 @@ void TMyCustomOutline::DblClick()
 
 // Settings -----------------------------------------------------------------------------------------
 
-void TMyCustomOutline::SetItemSeparator(const std::string& s) { separator_ = s; }
+void TMyCustomOutline::SetItemSeparator(const std::string& s)
+{
+    separator_ = s;
+}
 
 void TMyCustomOutline::SetOptions(TOutlineOptions o)
 {
@@ -525,7 +560,10 @@ int TMyCustomOutline::VisibleRowCount() const
     return std::max(1, (r.Height() - border) / std::max(1, ItemHeight()));
 }
 
-bool TMyCustomOutline::ScrollBarShown() const { return RowCount() > VisibleRowCount(); }
+bool TMyCustomOutline::ScrollBarShown() const
+{
+    return RowCount() > VisibleRowCount();
+}
 
 void TMyCustomOutline::ClampTopRow()
 {
@@ -581,7 +619,10 @@ int TMyCustomOutline::DepthOf(const TOutlineNode* n) const
     return d;
 }
 
-int TMyCustomOutline::Indent() const { return kIndent; }
+int TMyCustomOutline::Indent() const
+{
+    return kIndent;
+}
 
 bool TMyCustomOutline::HitPlusMinus(const TOutlineNode* n, int x) const
 {
@@ -609,12 +650,24 @@ void TMyCustomOutline::KeyDown(Word& key, TShiftState shift)
     const int row = Row();
     const TOutlineNode* n = Selected();
     switch (key) {
-    case VK_UP: SelectRow(row - 1, true); break;
-    case VK_DOWN: SelectRow(row + 1, true); break;
-    case VK_HOME: SelectRow(0, true); break;
-    case VK_END: SelectRow(RowCount() - 1, true); break;
-    case VK_PRIOR: SelectRow(row - VisibleRowCount(), true); break;
-    case VK_NEXT: SelectRow(row + VisibleRowCount(), true); break;
+    case VK_UP:
+        SelectRow(row - 1, true);
+        break;
+    case VK_DOWN:
+        SelectRow(row + 1, true);
+        break;
+    case VK_HOME:
+        SelectRow(0, true);
+        break;
+    case VK_END:
+        SelectRow(RowCount() - 1, true);
+        break;
+    case VK_PRIOR:
+        SelectRow(row - VisibleRowCount(), true);
+        break;
+    case VK_NEXT:
+        SelectRow(row + VisibleRowCount(), true);
+        break;
     case VK_LEFT:
         if (n && n->level_ > 1)
             SelectRow(RowOf(n->parent_), true);
@@ -623,7 +676,8 @@ void TMyCustomOutline::KeyDown(Word& key, TShiftState shift)
         if (n && n->expanded_ && n->HasItems())
             SelectRow(RowOf(n->children_.front()), true);
         break;
-    default: return;
+    default:
+        return;
     }
     key = 0;
 }
@@ -635,11 +689,20 @@ void TMyCustomOutline::KeyPress(char& key)
     if (!n)
         return;
     switch (key) {
-    case '+': n->SetExpanded(true); break;
-    case '-': n->SetExpanded(false); break;
-    case '*': n->FullExpand(); break;
-    case '\r': ToggleSelected(); break;
-    default: return;
+    case '+':
+        n->SetExpanded(true);
+        break;
+    case '-':
+        n->SetExpanded(false);
+        break;
+    case '*':
+        n->FullExpand();
+        break;
+    case '\r':
+        ToggleSelected();
+        break;
+    default:
+        return;
     }
     key = 0;
 }
@@ -844,7 +907,9 @@ void RegisterOutline()
 {
     auto& info = TClassRegistry::Register<TMyCustomOutline, TCustomControl>("TMyCustomOutline");
     PropSet(info, "Options", &TMyCustomOutline::SetOptions,
-            {{"ooDrawTreeRoot", ooDrawTreeRoot}, {"ooDrawFocusRect", ooDrawFocusRect}, {"ooStretchBitmaps", ooStretchBitmaps}});
+            {{"ooDrawTreeRoot", ooDrawTreeRoot},
+             {"ooDrawFocusRect", ooDrawFocusRect},
+             {"ooStretchBitmaps", ooStretchBitmaps}});
     PropEnum(info, "OutlineStyle", &TMyCustomOutline::SetOutlineStyle,
              {{"osText", osText},
               {"osPlusMinusText", osPlusMinusText},
@@ -852,14 +917,15 @@ void RegisterOutline()
               {"osPlusMinusPictureText", osPlusMinusPictureText},
               {"osTreeText", osTreeText},
               {"osTreePictureText", osTreePictureText}});
-    PropEnum(info, "BorderStyle", &TMyCustomOutline::SetBorderStyle, {{"bsNone", bsNone}, {"bsSingle", bsSingle}});
+    PropEnum(info, "BorderStyle", &TMyCustomOutline::SetBorderStyle,
+             {{"bsNone", bsNone}, {"bsSingle", bsSingle}});
     PropString(info, "ItemSeparator", &TMyCustomOutline::SetItemSeparator);
     PropInt(info, "ItemHeight", &TMyCustomOutline::SetItemHeight);
     PropStrings(info, "Lines.Strings", &TMyCustomOutline::Lines);
     PropEvent(info, "OnExpand", &TMyCustomOutline::OnExpand);
     PropEvent(info, "OnCollapse", &TMyCustomOutline::OnCollapse);
-    for (const char* p : {"PictureLeaf", "PictureOpen", "PictureClosed", "PicturePlus", "PictureMinus", "ScrollBars",
-                          "Ctl3D", "ParentCtl3D", "OnDrawItem", "Style"})
+    for (const char* p : {"PictureLeaf", "PictureOpen", "PictureClosed", "PicturePlus", "PictureMinus",
+                          "ScrollBars", "Ctl3D", "ParentCtl3D", "OnDrawItem", "Style"})
         PropIgnored(info, p);
 }
 TClassRegistrar registerOutline(&RegisterOutline, 20);

@@ -190,7 +190,8 @@ protected:
 private:
     friend class TOutlineNode;
     friend class TOutlineLines;
-    int InsertNode(TOutlineNode* parent, size_t childPos, size_t flatPos, const std::string& text, void* data);
+    int InsertNode(TOutlineNode* parent, size_t childPos, size_t flatPos, const std::string& text,
+                   void* data);
     void Renumber(size_t from);
     void StructureChanged();
     void ExpandNode(TOutlineNode* n);

@@ -32,20 +32,21 @@ void RegisterController()
     auto& info = TClassRegistry::Register<TOvcController, TComponent>("TOvcController");
     // A list of table names, each followed by True when the table is active; numbers (stored
     // table data) are passed over.
-    Prop<TOvcController>(info, "EntryCommands.TableList", [](TOvcController& c, const TFormValue& v, TReadContext& ctx) {
-        if (v.kind != TFormValue::vList)
-            ctx.Error("A list of command tables expected");
-        c.ClearTables();
-        std::string last;
-        for (const TFormValue& item : v.list) {
-            if (item.kind == TFormValue::vString) {
-                last = item.text;
-                c.SetTable(last, false);
-            } else if (item.kind == TFormValue::vIdent && !last.empty()) {
-                c.SetTable(last, ctx.Boolean(item));
-            }
-        }
-    });
+    Prop<TOvcController>(info, "EntryCommands.TableList",
+                         [](TOvcController& c, const TFormValue& v, TReadContext& ctx) {
+                             if (v.kind != TFormValue::vList)
+                                 ctx.Error("A list of command tables expected");
+                             c.ClearTables();
+                             std::string last;
+                             for (const TFormValue& item : v.list) {
+                                 if (item.kind == TFormValue::vString) {
+                                     last = item.text;
+                                     c.SetTable(last, false);
+                                 } else if (item.kind == TFormValue::vIdent && !last.empty()) {
+                                     c.SetTable(last, ctx.Boolean(item));
+                                 }
+                             }
+                         });
     for (const char* p : {"Epoch", "EntryOptions", "Left", "Top"})
         PropIgnored(info, p);
 }

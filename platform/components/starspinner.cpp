@@ -27,7 +27,10 @@ namespace {
 struct StarGeometry {
     int cx, cy, d;
 };
-StarGeometry GeometryOf(int w, int h) { return {(w - 1) / 2, (h - 1) / 2, std::max(1, std::min(w, h) / 6)}; }
+StarGeometry GeometryOf(int w, int h)
+{
+    return {(w - 1) / 2, (h - 1) / 2, std::max(1, std::min(w, h) / 6)};
+}
 } // namespace
 
 TOvcSpinState TOvcStarSpinner::PartAt(int x, int y) const
@@ -134,7 +137,7 @@ void TOvcStarSpinner::Paint()
     }
     components::DrawButtonFace(c, Rect(l, t, r + 1, b + 1), state_ == ssCenterBtn);
     if (starBorder_) {
-        const std::vector<TPoint> star = {Point(g.cx, 0), Point(r, t),       Point(w - 1, g.cy), Point(r, b),
+        const std::vector<TPoint> star = {Point(g.cx, 0),     Point(r, t), Point(w - 1, g.cy), Point(r, b),
                                           Point(g.cx, h - 1), Point(l, b), Point(0, g.cy),     Point(l, t)};
         c.Pen().SetColor(clWindowFrame);
         c.MoveTo(star.back().X, star.back().Y);

@@ -13,8 +13,14 @@ inline TApplication& App()
     return *app;
 }
 
-inline QWidget* W(TControl* c) { return c->Widget(); }
-inline QWidget* FrameOf(TForm* f) { return reinterpret_cast<QWidget*>(f->Frame()); }
+inline QWidget* W(TControl* c)
+{
+    return c->Widget();
+}
+inline QWidget* FrameOf(TForm* f)
+{
+    return reinterpret_cast<QWidget*>(f->Frame());
+}
 
 inline void ShowAndWait(TForm* f)
 {

@@ -56,8 +56,8 @@ struct CaptionBarTest : FormFixture {
     {
         QWidget* frame = FrameOf(form);
         QPointF local = QPointF(screen - QPoint(form->Left(), form->Top()));
-        QMouseEvent e(type, local, local, QPointF(screen), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      buttons, Qt::NoModifier);
+        QMouseEvent e(type, local, local, QPointF(screen),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(frame, &e);
     }
     TKSTransForm* ks = nullptr;
@@ -87,8 +87,8 @@ TEST_F(CaptionBarTest, FrameAndBarSurroundTheUnchangedClientArea)
     EXPECT_EQ(ks->ButtonRect(3).Right, ks->ButtonRect(4).Left);
 
     QImage img = FrameOf(form)->grab().toImage();
-    EXPECT_EQ(PixelAt(img, 300, 2), ColorToRGB(clBtnFace));                    // frame
-    EXPECT_EQ(PixelAt(img, 573, 339), ColorToRGB(cl3DDkShadow));               // outer ring
+    EXPECT_EQ(PixelAt(img, 300, 2), ColorToRGB(clBtnFace));      // frame
+    EXPECT_EQ(PixelAt(img, 573, 339), ColorToRGB(cl3DDkShadow)); // outer ring
     EXPECT_EQ(PixelAt(img, 300, 5), ColorToRGB(form->Active() ? clActiveCaption : clInactiveCaption)); // bar
 }
 

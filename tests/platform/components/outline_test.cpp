@@ -42,8 +42,12 @@ struct OutlineTest : FormFixture {
         outline = new ProbeOutline(form);
         outline->SetParent(form);
         outline->SetBounds(0, 0, 200, 200);
-        outline->OnExpand = [this](TObject*, int index) { events.push_back("OnExpand " + std::to_string(index)); };
-        outline->OnCollapse = [this](TObject*, int index) { events.push_back("OnCollapse " + std::to_string(index)); };
+        outline->OnExpand = [this](TObject*, int index) {
+            events.push_back("OnExpand " + std::to_string(index));
+        };
+        outline->OnCollapse = [this](TObject*, int index) {
+            events.push_back("OnCollapse " + std::to_string(index));
+        };
     }
     // c:  (1)
     //   a (2)
@@ -296,7 +300,7 @@ TEST_F(OutlineTest, PictureRule)
     BuildSample();
     outline->Items(4)->SetHasSubdirs(true);
     outline->Items(1)->Expand();
-    outline->Items(3)->Expand(); // expanded without children
+    outline->Items(3)->Expand();                  // expanded without children
     EXPECT_EQ(outline->NodePicture(1), opOpen);   // children, expanded
     EXPECT_EQ(outline->NodePicture(2), opClosed); // children, collapsed
     EXPECT_EQ(outline->NodePicture(3), opClosed); // expanded, no children
@@ -331,8 +335,8 @@ TEST_F(OutlineTest, PictureRule)
         for (int py = 0; py < bmp.Height(); ++py)
             for (int px = 0; px < bmp.Width(); ++px) {
                 const TColor want = static_cast<TColor>(bmp.ScanLine(py)[px] & 0xFFFFFF);
-                const TColor pix = static_cast<TColor>(
-                    (want >> 16 & 0xFF) | (want & 0xFF00) | ((want & 0xFF) << 16)); // 0xRRGGBB to BGR
+                const TColor pix = static_cast<TColor>((want >> 16 & 0xFF) | (want & 0xFF00) |
+                                                       ((want & 0xFF) << 16)); // 0xRRGGBB to BGR
                 if (pix != key && PixelAt(img, x + px, y + py) != pix)
                     return false;
             }
@@ -364,8 +368,8 @@ TEST_F(OutlineTest, ScrollsToKeepTheSelectionInView)
     EXPECT_EQ(outline->TopRow(), 0);
 
     // The wheel scrolls without moving the selection; the scroll bar's arrow scrolls one row.
-    QWheelEvent wheel(QPointF(50, 50), QPointF(W(outline)->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, -120),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(50, 50), QPointF(W(outline)->mapToGlobal(QPoint(50, 50))), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(W(outline), &wheel);
     EXPECT_EQ(outline->TopRow(), 3);
     EXPECT_EQ(outline->SelectedItem(), 1);
@@ -378,7 +382,8 @@ TEST_F(OutlineTest, ReadFromAWindowDefinition)
 {
     TClassRegistry::EnsureRegistered();
     std::vector<int> expanded;
-    form->Handlers.AddFunction<void(TObject*, int)>("TreeExpand", [&](TObject*, int i) { expanded.push_back(i); });
+    form->Handlers.AddFunction<void(TObject*, int)>("TreeExpand",
+                                                    [&](TObject*, int i) { expanded.push_back(i); });
     ReadComponentText(*form,
                       "object F: TForm\n"
                       "  object Tree: TMyCustomOutline\n"

@@ -33,8 +33,8 @@ TEST_F(SpinnerTest, EachPartReportsItsStateCode)
 {
     const int w = 53, h = 49, cx = 26, cy = 24;
     const std::pair<QPoint, int> parts[] = {
-        {{cx, 3}, 2}, {{cx, h - 4}, 3}, {{3, cy}, 4}, {{w - 4, cy}, 5}, {{cx, cy}, 6}, {{cx + 3, cy - 3}, 6},
-        {{cx - 2, 12}, 2}, {{40, cy + 2}, 5},
+        {{cx, 3}, 2},  {{cx, h - 4}, 3},      {{3, cy}, 4},      {{w - 4, cy}, 5},
+        {{cx, cy}, 6}, {{cx + 3, cy - 3}, 6}, {{cx - 2, 12}, 2}, {{40, cy + 2}, 5},
     };
     for (const auto& [pos, code] : parts) {
         states.clear();
@@ -126,7 +126,8 @@ TEST_F(FormFixture, ShadowedLabelDrawsItsShadowAndLetsTheBackgroundShow)
                 if (text.count({x, y}))
                     continue;
                 const bool inShadow = text.count({x - 3, y - 3}) != 0;
-                EXPECT_EQ(PixelAt(img, x, y), inShadow ? shadow : clRed) << x << "," << y << " enabled " << enabled;
+                EXPECT_EQ(PixelAt(img, x, y), inShadow ? shadow : clRed)
+                    << x << "," << y << " enabled " << enabled;
                 shadowPixels += inShadow;
             }
         EXPECT_GT(shadowPixels, 20);
