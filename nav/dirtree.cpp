@@ -1,4 +1,5 @@
 #include "nav/dirtree.h"
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include "platform/dos/dosfs.h"
@@ -46,6 +47,42 @@ CaseConversion ConversionFor(TTextCase textCase)
 bool IsListedSubdir(const TSearchRec& rec)
 {
     return (rec.Attr & faDirectory) != 0 && !rec.Name.empty() && rec.Name[0] != '.';
+}
+
+// A full DOS path with each existing component in the letter case of the host's name.
+std::string SpelledAsOnDisk(const std::string& dosPath)
+{
+    std::string host;
+    try {
+        host = DosToHost(dosPath);
+    } catch (const EInOutError&) {
+        return dosPath;
+    }
+    // The expanded path has no "." or "..", so its components are the host path's last ones.
+    size_t names = 0;
+    for (size_t i = 3; i < dosPath.size(); ++i)
+        if (dosPath[i] == '\\')
+            ++names;
+    if (dosPath.size() > 3 && dosPath.back() != '\\')
+        ++names;
+    if (names == 0)
+        return dosPath;
+    size_t cut = host.size();
+    while (cut > 0 && host[cut - 1] == '/')
+        --cut;
+    size_t start = cut;
+    for (size_t n = 0; n < names; ++n) {
+        const size_t slash = start == 0 ? std::string::npos : host.rfind('/', start - 1);
+        if (slash == std::string::npos)
+            return dosPath;
+        start = slash;
+    }
+    std::string tail = host.substr(start + 1, cut - start - 1);
+    std::replace(tail.begin(), tail.end(), '/', '\\');
+    std::string spelled = dosPath.substr(0, 3) + tail;
+    if (dosPath.back() == '\\')
+        spelled += '\\';
+    return spelled.size() == dosPath.size() ? spelled : dosPath;
 }
 
 } // namespace
@@ -126,14 +163,19 @@ void TDirTree::SetDirectory(const std::string& path)
     std::string p = CheckedPath(path);
     if (TextLength(p) == 2)
         p += "\\";
-    std::string dir = ApplyCase(ExpandFileName(p));
+    std::string dir = ExpandFileName(p);
+    // The expansion answers in upper case; spelled as is, the names must read as the disk
+    // spells them, or the path would name no node.
+    dir = convert_ ? convert_(dir) : SpelledAsOnDisk(dir);
     if (dir.size() > 3 && dir.back() == '\\')
         dir.pop_back();
     if (dir == directory_)
         return;
     directory_ = CheckedPath(dir);
     ChDir(directory_);
-    if (directory_[0] == drive_) {
+    // The letter is compared without regard to case: SetDrive would ignore the same letter in
+    // the other case, and the path would never be selected.
+    if (UpperChar(directory_[0]) == UpperChar(drive_)) {
         SelectPath(directory_);
         DirChanged();
     } else {
