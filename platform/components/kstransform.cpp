@@ -2,7 +2,7 @@
 #include <QEvent>
 #include <QObject>
 #include <algorithm>
-#include "platform/components/bevel.h"
+#include "platform/ui/ctldraw.h"
 #include "platform/ui/formreader.h"
 #include "platform/ui/widget_p.h"
 
@@ -28,17 +28,6 @@ protected:
 private:
     TKSTransForm* owner_;
 };
-
-void Ring(TCanvas& c, const TRect& r, int inset, TColor topLeft, TColor bottomRight)
-{
-    const int l = r.Left + inset, t = r.Top + inset, rt = r.Right - 1 - inset, b = r.Bottom - 1 - inset;
-    if (rt < l || b < t)
-        return;
-    components::Line(c, l, b, l, t, topLeft);
-    components::Line(c, l, t, rt, t, topLeft);
-    components::Line(c, l, b, rt, b, bottomRight);
-    components::Line(c, rt, b, rt, t, bottomRight);
-}
 
 } // namespace
 
@@ -316,14 +305,17 @@ void TKSTransForm::PaintFrame(TCanvas& c, const TRect& r)
     c.FillRect(Rect(inner.Right, inner.Top, r.Right, inner.Bottom));
     if (frameWidth_ <= 0)
         return;
+    TRect ring = r;
     if (frameStyle_ == fsWindows95) {
-        Ring(c, r, 0, cl3DLight, cl3DDkShadow);
+        Frame3D(c, ring, cl3DLight, cl3DDkShadow, 1);
         if (frameWidth_ > 1)
-            Ring(c, r, 1, clBtnHighlight, clBtnShadow);
+            Frame3D(c, ring, clBtnHighlight, clBtnShadow, 1);
     } else {
-        Ring(c, r, 0, clWindowFrame, clWindowFrame);
-        if (frameWidth_ > 1)
-            Ring(c, r, frameWidth_ - 1, clWindowFrame, clWindowFrame);
+        Frame3D(c, ring, clWindowFrame, clWindowFrame, 1);
+        if (frameWidth_ > 1) {
+            ring = Rect(inner.Left - 1, inner.Top - 1, inner.Right + 1, inner.Bottom + 1);
+            Frame3D(c, ring, clWindowFrame, clWindowFrame, 1);
+        }
     }
 }
 
@@ -332,7 +324,7 @@ void TKSTransForm::PaintButton(TCanvas& canvas, int number)
     const TKSFrameButton& b = *buttons_[number - 1];
     const TRect r = ButtonRect(number);
     const bool down = b.Down() || (pressed_ == number && pressedInside_);
-    components::DrawButtonFace(canvas, r, down);
+    DrawButtonFrame(canvas, r, down, false);
     const TBitmap* glyph = b.Down() && !b.GlyphDown()->Empty() ? b.GlyphDown() : b.Glyph();
     if (glyph->Empty())
         return;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "platform/components/bevel.h"
 #include "platform/graphics/canvas.h"
+#include "platform/ui/ctldraw.h"
 #include "platform/ui/formreader.h"
 #include "platform/ui/winapi.h"
 
@@ -893,11 +894,11 @@ void TMyCustomOutline::PaintScrollBar()
     c.FillRect(bar);
     const TRect up = Rect(bar.Left, bar.Top, bar.Right, std::min(bar.Bottom, bar.Top + w));
     const TRect down = Rect(bar.Left, std::max(bar.Top, bar.Bottom - w), bar.Right, bar.Bottom);
-    components::DrawButtonFace(c, up, false);
+    DrawButtonFrame(c, up, false, false);
     components::DrawArrow(c, up, -1, clBtnText);
-    components::DrawButtonFace(c, down, false);
+    DrawButtonFrame(c, down, false, false);
     components::DrawArrow(c, down, 1, clBtnText);
-    components::DrawButtonFace(c, ScrollThumb(), false);
+    DrawButtonFrame(c, ScrollThumb(), false, false);
 }
 
 // Registration -------------------------------------------------------------------------------------

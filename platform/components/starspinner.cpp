@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include "platform/components/bevel.h"
 #include "platform/graphics/canvas.h"
+#include "platform/ui/ctldraw.h"
 #include "platform/ui/formreader.h"
 
 TOvcStarSpinner::TOvcStarSpinner(TComponent* owner) : TGraphicControl(owner)
@@ -135,7 +136,7 @@ void TOvcStarSpinner::Paint()
         components::Line(c, arm.points[0].X, arm.points[0].Y, tip.X, tip.Y,
                          state_ == arm.part ? clBtnShadow : clBtnHighlight);
     }
-    components::DrawButtonFace(c, Rect(l, t, r + 1, b + 1), state_ == ssCenterBtn);
+    DrawButtonFrame(c, Rect(l, t, r + 1, b + 1), state_ == ssCenterBtn, false);
     if (starBorder_) {
         const std::vector<TPoint> star = {Point(g.cx, 0),     Point(r, t), Point(w - 1, g.cy), Point(r, b),
                                           Point(g.cx, h - 1), Point(l, b), Point(0, g.cy),     Point(l, t)};
