@@ -12,9 +12,18 @@ class EStreamError : public Exception {
 public:
     using Exception::Exception;
 };
+// Reading came up short, or (the form reader's use) a window definition could not be read; the
+// latter names the file and line: "icomain.frm(12): Unknown property Foo of TPanel".
 class EReadError : public EStreamError {
 public:
     using EStreamError::EStreamError;
+    EReadError(const std::string& file, int line, const std::string& what)
+        : EStreamError(file + "(" + std::to_string(line) + "): " + what), File(file), Line(line), What(what)
+    {
+    }
+    std::string File;
+    int Line = 0;
+    std::string What;
 };
 class EWriteError : public EStreamError {
 public:

@@ -20,21 +20,14 @@
 #include <string>
 #include <typeinfo>
 #include <vector>
+#include "platform/dos/streams.h"
 #include "platform/graphics/colors.h"
 #include "platform/ui/classes.h"
 
 class TBitmap;
 
-// A malformed definition, an unknown class, property or handler: the message names file and line
-// ("icomain.frm(12): Unknown property Foo of TPanel").
-class EReadError : public Exception {
-public:
-    EReadError(const std::string& file, int line, const std::string& what)
-        : Exception(file + "(" + std::to_string(line) + "): " + what), File(file), Line(line), What(what) {}
-    std::string File;
-    int Line;
-    std::string What;
-};
+// A malformed definition, an unknown class, property or handler raises EReadError (declared with
+// the streams) whose message names file and line.
 
 struct TFormValue {
     enum Kind { vInteger, vString, vIdent, vSet, vList, vBinary };
