@@ -177,9 +177,8 @@ TEST_F(StaticTest, LabelPaintsItsColourUnlessTransparent)
     clear->SetTransparent(true);
     clear->SetCaption("I");
     Show();
-    QImage shot = W(form)->grab().toImage();
-    EXPECT_EQ(PixelToColor(shot.pixel(45, 20) & 0xFFFFFF), clYellow);
-    EXPECT_EQ(PixelToColor(shot.pixel(45, 50) & 0xFFFFFF), clRed);
+    EXPECT_EQ(Painted(opaque).At(35, 10), clYellow);
+    EXPECT_EQ(Painted(clear).At(35, 10), clRed);
 }
 
 TEST_F(StaticTest, PanelBevelsAndBorderKeepAlignedChildrenInside)

@@ -73,13 +73,12 @@ TEST_F(ImageTest, AutoSizeFollowsThePictureCentreAndStretchPlaceIt)
     stretched->SetStretch(true);
     form->SetColor(clWhite);
     Show();
-    QImage shot = W(form)->grab().toImage();
-    auto at = [&](int x, int y) { return PixelToColor(shot.pixel(x, y) & 0xFFFFFF); };
-    EXPECT_EQ(at(100 + 8, 8), clBlue);
-    EXPECT_EQ(at(100 + 7, 8), clWhite);
-    EXPECT_EQ(at(100 + 12, 12), clWhite);
-    EXPECT_EQ(at(150, 0), clBlue);
-    EXPECT_EQ(at(169, 19), clBlue);
+    Painted c(centred), s(stretched);
+    EXPECT_EQ(c.At(8, 8), clBlue);
+    EXPECT_EQ(c.At(7, 8), clWhite);
+    EXPECT_EQ(c.At(12, 12), clWhite);
+    EXPECT_EQ(s.At(0, 0), clBlue);
+    EXPECT_EQ(s.At(19, 19), clBlue);
 }
 
 TEST_F(ImageTest, AfterLoadStepOfASubclassRunsOnceTheDefinitionIsRead)

@@ -37,4 +37,13 @@ struct Shot {
     TColor At(int x, int y) const { return PixelToColor(image.pixel(x, y) & 0xFFFFFF); }
 };
 
+// What the control's last real paint left in its back buffer, composed over what lies beneath it
+// for a see-through control. (A grab paints into a pixmap of its own, and what lies beneath
+// reaches a see-through control only from the window.)
+struct Painted {
+    TBitmap* buffer;
+    explicit Painted(TControl* c) : buffer(&c->Widget()->Buffer()) { c->Repaint(); }
+    TColor At(int x, int y) const { return PixelToColor(buffer->ScanLine(y)[x] & 0xFFFFFF); }
+};
+
 inline TColor Sys(TColor c) { return ColorToRGB(c); }
