@@ -1,17 +1,21 @@
-// The program's main block. Until the main window exists it opens an empty form with the
-// program's title.
+// The program's main block.
+#include "app/icomain.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 
 int main(int argc, char** argv)
 {
     PlatformInitialize(argc, argv);
     TApplication app(argc, argv);
+    InstallMessageBoxDialog();
+    // 1-2.
+    CreateApplicationObjects();
+    // 3.
     app.SetTitle("ICO to BMP");
-    TForm* mainForm = nullptr;
+    // 4. The main window's create step runs as it is made.
+    TMainForm* mainForm = nullptr;
     app.CreateForm(mainForm);
-    mainForm->SetCaption("ICO to BMP");
-    mainForm->SetClientWidth(566);
-    mainForm->SetClientHeight(302);
+    // 5.
     app.Run();
     return 0;
 }

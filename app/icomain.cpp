@@ -1,0 +1,640 @@
+#include "app/icomain.h"
+#include <chrono>
+#include <cstring>
+#include "app/mygrid.h"
+#include "app/render/glyph.h"
+#include "app/utils.h"
+#include "controls/simage.h"
+#include "nav/dirtree.h"
+#include "platform/components/kstransform.h"
+#include "platform/dos/dosfs.h"
+#include "platform/dos/files.h"
+#include "platform/dos/findfile.h"
+#include "platform/dos/shortstr.h"
+#include "platform/ui/buttons.h"
+#include "platform/ui/clipbrd.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/extctrls.h"
+#include "platform/dos/inifiles.h"
+#include "platform/ui/stdctrls_buttons.h"
+#include "platform/ui/stdctrls_label.h"
+#include "platform/ui/winapi.h"
+
+TCatalogue* Catalogue = nullptr;
+TBitmap* RenderBitmap = nullptr;
+bool IcoMode = true;
+bool FirstScanDone = false;
+bool DirEventsOn = false;
+
+void CreateApplicationObjects()
+{
+    delete Catalogue;
+    delete RenderBitmap;
+    Catalogue = new TCatalogue;
+    RenderBitmap = new TBitmap;
+}
+
+// The catalogued bitmap --------------------------------------------------------------------------
+
+void TCatalogueBitmap::Take(const TBitmap& full)
+{
+    width_ = full.Width();
+    height_ = full.Height();
+    headW_ = std::min(width_, HeadSize);
+    headH_ = std::min(height_, HeadSize);
+    std::vector<uint32_t> px;
+    if (!full.Empty()) {
+        px.resize(static_cast<size_t>(headW_ * headH_ + ThumbWidth * ThumbHeight));
+        for (int y = 0; y < headH_; ++y)
+            std::memcpy(px.data() + static_cast<size_t>(y * headW_), full.ScanLine(y),
+                        static_cast<size_t>(headW_) * sizeof(uint32_t));
+        // The grid stretches by nearest neighbour; sampling the same source pixels here makes
+        // the thumbnail drawn at its size the very pixels the stretch would give.
+        uint32_t* thumb = px.data() + static_cast<size_t>(headW_ * headH_);
+        for (int y = 0; y < ThumbHeight; ++y) {
+            const uint32_t* src = full.ScanLine(static_cast<int>(int64_t(y) * height_ / ThumbHeight));
+            for (int x = 0; x < ThumbWidth; ++x)
+                thumb[y * ThumbWidth + x] = src[int64_t(x) * width_ / ThumbWidth];
+        }
+    }
+    pixels_ = std::move(px);
+    Changed();
+}
+
+void TCatalogueBitmap::drawPart(TCanvas& canvas, int x, int y, const uint32_t* px, int w, int h) const
+{
+    // One scratch bitmap serves every draw: the canvas copies from it at once.
+    static TBitmap scratch;
+    scratch.SetSize(w, h);
+    for (int row = 0; row < h; ++row)
+        std::memcpy(scratch.ScanLine(row), px + static_cast<size_t>(row * w), static_cast<size_t>(w) * sizeof(uint32_t));
+    canvas.Draw(x, y, scratch);
+}
+
+void TCatalogueBitmap::stretchThumb(TCanvas& canvas, const TRect& r) const
+{
+    static TBitmap scratch;
+    scratch.SetSize(ThumbWidth, ThumbHeight);
+    const uint32_t* thumb = pixels_.data() + static_cast<size_t>(headW_ * headH_);
+    std::memcpy(scratch.Bits(), thumb, sizeof(uint32_t) * ThumbWidth * ThumbHeight);
+    canvas.StretchDraw(r, scratch);
+}
+
+void TCatalogueBitmap::Draw(TCanvas& canvas, const TRect& r) const
+{
+    if (Empty())
+        return;
+    if (r.Width() == width_ && r.Height() == height_)
+        drawPart(canvas, r.Left, r.Top, pixels_.data(), headW_, headH_);
+    else if (r.Width() == ThumbWidth && r.Height() == ThumbHeight)
+        drawPart(canvas, r.Left, r.Top, pixels_.data() + static_cast<size_t>(headW_ * headH_), ThumbWidth,
+                 ThumbHeight);
+    else
+        stretchThumb(canvas, r);
+}
+
+void TCatalogueBitmap::Assign(const TGraphic& source)
+{
+    if (auto* other = dynamic_cast<const TCatalogueBitmap*>(&source)) {
+        width_ = other->width_;
+        height_ = other->height_;
+        headW_ = other->headW_;
+        headH_ = other->headH_;
+        pixels_ = other->pixels_;
+        Changed();
+    } else if (auto* bitmap = dynamic_cast<const TBitmap*>(&source)) {
+        Take(*bitmap);
+    } else {
+        throw EConvertError("Cannot assign to a catalogued bitmap");
+    }
+}
+
+std::unique_ptr<TGraphic> TCatalogueBitmap::Clone() const
+{
+    auto copy = std::make_unique<TCatalogueBitmap>();
+    copy->Assign(*this);
+    return copy;
+}
+
+void TCatalogueBitmap::LoadFromBytes(const uint8_t* data, size_t size)
+{
+    TBitmap full;
+    full.LoadFromBytes(data, size);
+    Take(full);
+}
+
+std::vector<uint8_t> TCatalogueBitmap::SaveToBytes() const
+{
+    TBitmap head(headW_, headH_);
+    for (int y = 0; y < headH_; ++y)
+        std::memcpy(head.ScanLine(y), pixels_.data() + static_cast<size_t>(y * headW_),
+                    static_cast<size_t>(headW_) * sizeof(uint32_t));
+    return head.SaveToBytes();
+}
+
+// The catalogue ----------------------------------------------------------------------------------
+
+int TCatalogue::Compare(const std::string& a, const std::string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int TCatalogue::Insert(const std::string& name, const std::string& hostPath, std::unique_ptr<TGraphic> image)
+{
+    size_t lo = 0, hi = entries_.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const int c = Compare(entries_[mid].Name, name);
+        if (c == 0) {
+            entries_[mid].Image = std::move(image);
+            entries_[mid].HostPath = hostPath;
+            return static_cast<int>(mid);
+        }
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(lo), TCatalogueEntry{name, hostPath, std::move(image)});
+    return static_cast<int>(lo);
+}
+
+void TCatalogue::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    entries_.erase(entries_.begin() + index);
+}
+
+void TCatalogue::Clear()
+{
+    for (TCatalogueEntry& e : entries_)
+        e.Image.reset();
+    entries_.clear();
+}
+
+int TCatalogue::IndexOf(const std::string& name) const
+{
+    size_t lo = 0, hi = entries_.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        const int c = Compare(entries_[mid].Name, name);
+        if (c == 0)
+            return static_cast<int>(mid);
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return -1;
+}
+
+// The main window --------------------------------------------------------------------------------
+
+template <class T>
+T* TMainForm::Find(const char* name)
+{
+    return dynamic_cast<T*>(FindComponent(name));
+}
+
+TMainForm::TMainForm(TComponent* owner) : TForm(owner)
+{
+    Handlers.Add("FormShow", this, &TMainForm::FormShow);
+    Handlers.Add("FormClose", this, &TMainForm::FormClose);
+    Handlers.Add("FormKeyPress", this, &TMainForm::FormKeyPress);
+    Handlers.Add("SrcDirClick", this, &TMainForm::SrcDirClick);
+    Handlers.Add("GridClick", this, &TMainForm::GridClick);
+    Handlers.Add("GridDrawCell", this, &TMainForm::GridDrawCell);
+    Handlers.Add("CopyBmpClick", this, &TMainForm::CopyBmpClick);
+    Handlers.Add("ClipButtonClick", this, &TMainForm::ClipButtonClick);
+    RegisterSpinnerHandler(*this);
+
+    // The form's create step (OnCreate) runs at the end of reading, once every control exists;
+    // the fields are looked up first through a handler that runs before it.
+    Handlers.AddFunction<void(TObject*)>("FormCreate", [this](TObject* sender) {
+        TopPanel = Find<TPanel>("TopPanel");
+        CopyBmp = Find<TBitBtn>("CopyBmp");
+        CopyIcon = Find<TBitBtn>("CopyIcon");
+        NewDirBtn = Find<TBitBtn>("NewDirBtn");
+        ClipButton = Find<TBitBtn>("ClipButton");
+        DeleteButton = Find<TBitBtn>("DeleteButton");
+        CadBtn = Find<TSpeedButton>("CadBtn");
+        BottomPanel = Find<TPanel>("BottomPanel");
+        BmpPanel = Find<TPanel>("BmpPanel");
+        LeftPanel = Find<TPanel>("LeftPanel");
+        SrcDir = Find<TDirTree>("SrcDir");
+        GridPanel = Find<TPanel>("GridPanel");
+        Grid = Find<TMyGrid>("Grid");
+        RightPanel = Find<TPanel>("RightPanel");
+        Label3 = Find<TLabel>("Label3");
+        Rb1 = Find<TRadioButton>("Rb1");
+        Rb2 = Find<TRadioButton>("Rb2");
+        Rb3 = Find<TRadioButton>("Rb3");
+        Rb4 = Find<TRadioButton>("Rb4");
+        BtnText = Find<TCheckBox>("BtnText");
+        TestButton = Find<TBitBtn>("TestButton");
+        Image = Find<TSimage>("Image");
+        Label4 = Find<TLabel>("Label4");
+        GlyphSize = Find<TLabel>("GlyphSize");
+        Label5 = Find<TLabel>("Label5");
+        ButtonSize = Find<TLabel>("ButtonSize");
+        FindSpinner(*this);
+        Ks = Find<TKSTransForm>("Ks");
+        SaveDlg = Find<TSaveDialog>("SaveDlg");
+        FormCreate(sender);
+    });
+    ReadDefinition("icomain");
+}
+
+TMainForm::~TMainForm()
+{
+    // Whatever the close step did not get to (a form destroyed without closing) goes now.
+    ++scanSerial_;
+}
+
+void TMainForm::FormCreate(TObject*)
+{
+    // 1. Room for five columns and the vertical scroll bar; the panel's layout has the last word.
+    if (Grid)
+        Grid->SetWidth(GetSystemMetrics(SM_CXVSCROLL) + 5 * (Grid->DefaultColWidth() + 1) + 4);
+    // 2.
+    Application->CancelHint();
+    Application->SetHintPause(1500);
+    // 3.
+    SettingsFile = std::make_unique<TIniFile>(HostPath{SettingsPath()});
+    // 4-6.
+    SourceDir = CutPath(SettingsFile->ReadString("General", "SrcDirectory", ""));
+    DestDir = CutPath(SettingsFile->ReadString("General", "DestDirectory", ""));
+    SetLeft(SettingsFile->ReadInteger("General", "Left", 50));
+    SetTop(SettingsFile->ReadInteger("General", "Top", 50));
+}
+
+void TMainForm::FormShow(TObject*)
+{
+    const bool hints = SettingsFile && SettingsFile->ReadBool("General", "Hints", false);
+    const bool icons = !SettingsFile || SettingsFile->ReadBool("General", "Icons", true);
+    // 1-2.
+    if (Ks) {
+        Ks->Button(3)->SetDown(hints);
+        Ks->Button(1)->SetDown(!icons);
+    }
+    // 3-5.
+    IcoMode = Ks ? !Ks->Button(1)->Down() : icons;
+    if (CopyBmp)
+        CopyBmp->SetEnabled(IcoMode);
+    Application->SetShowHint(Ks ? Ks->Button(3)->Down() : hints);
+    // 6. A saved directory that is gone or hidden is reported by the general error handler; the
+    // scan still runs, so the window shows what it found there (nothing).
+    if (SrcDir && !SourceDir.empty()) {
+        try {
+            SrcDir->SetDirectory(SourceDir);
+        } catch (const std::exception& e) {
+            Application->HandleException(e);
+        }
+    }
+    // 7-8.
+    ScanDirectory(SourceDir);
+    DirEventsOn = true;
+}
+
+void TMainForm::FormClose(TObject*, TCloseAction&)
+{
+    // A scan in progress (this close came from its message processing) stops before the
+    // catalogue goes.
+    ++scanSerial_;
+    ClearCatalogue();
+    delete Catalogue;
+    Catalogue = nullptr;
+    delete RenderBitmap;
+    RenderBitmap = nullptr;
+    SettingsFile.reset();
+}
+
+// The catalogue ----------------------------------------------------------------------------------
+
+void TMainForm::ClearCatalogue()
+{
+    if (Catalogue && !Catalogue->Empty())
+        Catalogue->Clear();
+}
+
+void TMainForm::ScanDirectory(const std::string& dir)
+{
+    if (!Catalogue)
+        return;
+    // A scan started from the message processing of another (a click in the tree, the mode
+    // button) takes over: the running one stops at its next file and leaves everything to it.
+    const unsigned serial = ++scanSerial_;
+    ++scanDepth_;
+    struct DepthGuard {
+        int& depth;
+        ~DepthGuard() { --depth; }
+    } depthGuard{scanDepth_};
+
+    // 1-4.
+    Screen->SetCursor(crHourGlass);
+    ClearCatalogue();
+    FileCount = 0;
+    const std::string pattern = IcoMode ? "*.ico" : "*.bmp";
+    const std::string prefix = JoinPath(dir);
+    // 5-6.
+    TSearchRec match;
+    int found = FindFirst(prefix + pattern, faAnyFile, match);
+    std::string kindText = " files in ";
+    // 7.
+    while (found == 0) {
+        try {
+            kindText = IcoMode ? " ICO files in " : " BMP files in ";
+            std::unique_ptr<TGraphic> image;
+            if (IcoMode)
+                image = std::make_unique<TIcon>();
+            else
+                image = std::make_unique<TCatalogueBitmap>();
+            image->LoadFromFile(HostPath{match.HostPath});
+            Catalogue->Insert(StripExtension(match.Name), match.HostPath, std::move(image));
+            if (TopPanel)
+                TopPanel->Update();
+        } catch (const std::exception&) {
+            // A file that is not a readable image of the mode's kind makes no entry.
+        }
+        if (BottomPanel)
+            BottomPanel->SetCaption(" Loading #" + std::to_string(Catalogue->Count()));
+        Application->ProcessMessages();
+        if (serial != scanSerial_ || !Catalogue) {
+            FindClose(match);
+            return;
+        }
+        found = FindNext(match);
+    }
+    FindClose(match);
+
+    // 8.
+    FileCount = static_cast<int16_t>(Catalogue->Count());
+    if (Grid)
+        Grid->Invalidate();
+    // 9-10.
+    if (FileCount > 0) {
+        GridPostScan();
+        GridClick(Grid);
+        FirstScanDone = true;
+    } else {
+        if (GridPanel)
+            GridPanel->SetCaption("No BMP/ICO files found");
+        if (Grid)
+            Grid->Hide();
+    }
+    // 11-13.
+    Screen->SetCursor(crDefault);
+    if (BottomPanel)
+        BottomPanel->SetCaption("  " + std::to_string(FileCount) + kindText + dir);
+    if (FileCount == 0 && SrcDir)
+        SetActiveControl(SrcDir);
+}
+
+void TMainForm::SrcDirClick(TObject*)
+{
+    if (!DirEventsOn || !SrcDir)
+        return;
+    const std::string dir = SrcDir->Directory();
+    if (dir != SourceDir)
+        ScanDirectory(dir);
+    SourceDir = CutPath(dir);
+}
+
+// The grid ---------------------------------------------------------------------------------------
+
+int TMainForm::CellIndex(int col, int row) const
+{
+    const int cols = Grid ? Grid->ColCount() : 5;
+    return static_cast<int16_t>(static_cast<int32_t>(row) * cols + col);
+}
+
+void TMainForm::SelectCell(int index)
+{
+    if (!Grid)
+        return;
+    const int cols = Grid->ColCount();
+    int row = index / cols;
+    int col = index % cols;
+    if (row > Grid->RowCount() - 1)
+        row = Grid->RowCount() - 1;
+    if (col > cols - 1)
+        col = cols - 1;
+    Grid->SetRow(row);
+    Grid->SetCol(col);
+}
+
+void TMainForm::GridPostScan()
+{
+    if (!Grid)
+        return;
+    Grid->SetRowCount(FileCount / Grid->ColCount() + 1);
+    Grid->Show();
+    SetActiveControl(Grid);
+    if (FirstScanDone && Grid->CanFocus())
+        Grid->SetFocus();
+    SelectCell(0);
+}
+
+void TMainForm::GridDrawCell(TObject*, int Col, int Row, TRect Rect, unsigned)
+{
+    const int index = CellIndex(Col, Row);
+    if (!Catalogue || index > Catalogue->Count() - 1 || index < 0)
+        return;
+    TCanvas& c = *Grid->Canvas();
+    c.Brush().SetColor(clWhite);
+    c.FillRect(Rect);
+    const TGraphic& image = *Catalogue->Image(index);
+    if (IcoMode)
+        c.Draw(Rect.Left + 8, Rect.Top + 2, image);
+    else
+        c.StretchDraw(::Rect(Rect.Left + 8, Rect.Top + 2, Rect.Right - 8, Rect.Top + 34), image);
+    const std::string& name = Catalogue->Name(index);
+    const int x = 24 - c.TextWidth(name) / 2;
+    c.SetBackgroundMode(bmOpaque);
+    c.TextOut(Rect.Left + x, Rect.Top + 34, name);
+}
+
+void TMainForm::FormKeyPress(TObject*, char& Key)
+{
+    // 1-2.
+    char c = Key;
+    if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    static const std::string searchable = "!#$()-@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]";
+    if (c == 0 || searchable.find(c) == std::string::npos || FileCount <= 0 || !Grid || !Catalogue)
+        return;
+    const int last = std::min<int>(FileCount, Catalogue->Count()) - 1;
+    if (last < 0)
+        return;
+    auto test = [&](int i) {
+        const std::string& name = Catalogue->Name(i);
+        if (name.empty())
+            return false;
+        char first = name[0];
+        if (first >= 'a' && first <= 'z')
+            first = static_cast<char>(first - 'a' + 'A');
+        return first == c;
+    };
+    // 3.
+    int i = CellIndex(Grid->Col(), Grid->Row());
+    if (i >= last)
+        i = -1;
+    // 4.
+    bool hit = false;
+    do {
+        if (i < last)
+            ++i;
+        hit = test(i);
+    } while (!hit && i != last);
+    // 5.
+    if (!hit) {
+        i = -1;
+        do {
+            ++i;
+            hit = test(i);
+        } while (!hit && i != last);
+    }
+    // 6. The key goes on to the focused control as well.
+    if (hit)
+        SelectCell(i);
+}
+
+// The current image and the conversion -----------------------------------------------------------
+
+TBitmap& TMainForm::Surface()
+{
+    Image->Canvas();
+    return *Image->Picture()->Bitmap();
+}
+
+void TMainForm::GridClick(TObject*)
+{
+    if (!Grid || !Catalogue || !RenderBitmap || !Image)
+        return;
+    // 1.
+    const int index = CellIndex(Grid->Col(), Grid->Row());
+    if (index >= FileCount || index < 0 || index >= Catalogue->Count())
+        return;
+    // 2-3.
+    const TGraphic& image = *Catalogue->Image(index);
+    RenderOnSilver(*RenderBitmap, image);
+    // 4.
+    if (!IcoMode && BmpPanel)
+        BmpPanel->SetCaption(" BMP size = " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()));
+    // 5-6.
+    ScaleIntoSurface(Surface(), *RenderBitmap, Image->Width(), Image->Height());
+    UpdateGlyph();
+}
+
+void TMainForm::UpdateGlyph()
+{
+    if (!Image || !TestButton)
+        return;
+    const TBitmap glyph = MakeGlyph(Surface(), Image->Width(), Image->Height());
+    TestButton->SetGlyph(glyph);
+}
+
+void TMainForm::GlyphSizeChanged()
+{
+    GridClick(Grid);
+    UpdateGlyph();
+    if (GlyphSize)
+        GlyphSize->SetCaption(std::to_string(Image->Width()) + " x " + std::to_string(Image->Height()));
+    if (ButtonSize && TestButton)
+        ButtonSize->SetCaption(std::to_string(TestButton->Width()) + " x " + std::to_string(TestButton->Height()));
+}
+
+void TMainForm::OvcStarSpinner1Click(TObject*, int State, double, bool)
+{
+    if (!Image)
+        return;
+    const int w = Image->Width(), h = Image->Height();
+    switch (State) {
+    case 2:
+        if (h != MaxGlyphSide) {
+            Image->SetHeight(h + 1);
+            GlyphSizeChanged();
+        }
+        break;
+    case 3:
+        if (h != MinGlyphSide) {
+            Image->SetHeight(h - 1);
+            GlyphSizeChanged();
+        }
+        break;
+    case 4:
+        if (w != MinGlyphSide) {
+            Image->SetWidth(w - 1);
+            GlyphSizeChanged();
+        }
+        break;
+    case 5:
+        if (w != MaxGlyphSide) {
+            Image->SetWidth(w + 1);
+            GlyphSizeChanged();
+        }
+        break;
+    case 6:
+        Image->SetHeight(MaxGlyphSide);
+        Image->SetWidth(MaxGlyphSide);
+        GlyphSizeChanged();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMainForm::CopyBmpClick(TObject*)
+{
+    // 1.
+    if (!Catalogue || Catalogue->Empty() || !Grid || !SaveDlg)
+        return;
+    const int index = CellIndex(Grid->Col(), Grid->Row());
+    if (index < 0 || index > Catalogue->Count() - 1)
+        return;
+    // 2-3.
+    SaveDlg->SetFileName(LowerCaseAscii(Catalogue->Name(index)) + ".bmp");
+    if (DirExists(DestDir))
+        SaveDlg->SetInitialDir(DestDir);
+    // 4.
+    if (SaveDlg->Execute()) {
+        const std::string f = SaveDlg->FileName();
+        if (!FileExists(f) || AskYesNo(f + " exists. Overwrite?")) {
+            bool saved = false;
+            try {
+                // Written beside the old file and renamed over it, so a failed write leaves it.
+                WriteFileReplacing(CheckedPath(f), GlyphFileBytes(*TestButton->Glyph()));
+                saved = true;
+            } catch (const std::exception&) {
+            }
+            if (saved)
+                ShowInfo("Saved to " + f);
+            else
+                ShowError("Unable to save " + f);
+        }
+    }
+    // 5-6.
+    DestDir = CutPath(ExtractFilePath(SaveDlg->FileName()));
+    if (Grid->CanFocus())
+        Grid->SetFocus();
+}
+
+void TMainForm::ClipButtonClick(TObject*)
+{
+    if (!Image)
+        return;
+    const TBitmap b = ClipboardBitmap(Surface(), Image->Width(), Image->Height());
+    Clipboard()->Assign(&b);
+    ShowInfo("Image copied to the clipboard");
+}

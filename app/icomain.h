@@ -1,0 +1,188 @@
+#pragma once
+// The main window, the image catalogue and the application-wide state of the program.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+#include "platform/graphics/bitmap.h"
+#include "platform/ui/forms.h"
+
+class TPanel;
+class TBitBtn;
+class TSpeedButton;
+class TLabel;
+class TRadioButton;
+class TCheckBox;
+class TSaveDialog;
+class TDirTree;
+class TMyGrid;
+class TSimage;
+class TOvcStarSpinner;
+class TKSTransForm;
+class TIniFile;
+
+// A catalogued bitmap keeps only what the program ever shows of it: its size, its top-left
+// 32 x 32 pixels (all a rendering at its own size on the 32 x 32 render bitmap can show) and its
+// thumbnail as the grid's cells stretch it, so that a directory of large bitmaps stays small.
+// It reports the file's own width and height.
+class TCatalogueBitmap : public TGraphic {
+public:
+    static constexpr int HeadSize = 32;
+    static constexpr int ThumbWidth = 40;
+    static constexpr int ThumbHeight = 32;
+
+    TCatalogueBitmap() = default;
+    explicit TCatalogueBitmap(const TBitmap& full) { Take(full); }
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool Empty() const override { return width_ == 0 || height_ == 0; }
+    // At its own size: the kept top-left pixels. Stretched to the thumbnail's size: the
+    // thumbnail. Any other size stretches the thumbnail.
+    void Draw(TCanvas& canvas, const TRect& r) const override;
+    void Assign(const TGraphic& source) override;
+    std::unique_ptr<TGraphic> Clone() const override;
+    // Loads a BMP file image and keeps what is shown of it.
+    void LoadFromBytes(const uint8_t* data, size_t size) override;
+    using TGraphic::LoadFromBytes;
+    // The kept top-left pixels as a BMP file image.
+    std::vector<uint8_t> SaveToBytes() const override;
+
+    void Take(const TBitmap& full);
+    int HeadWidth() const { return headW_; }
+    int HeadHeight() const { return headH_; }
+    // Bytes held for the pixels.
+    size_t PixelBytes() const { return pixels_.capacity() * sizeof(uint32_t); }
+
+private:
+    void drawPart(TCanvas& canvas, int x, int y, const uint32_t* px, int w, int h) const;
+    void stretchThumb(TCanvas& canvas, const TRect& r) const;
+    int width_ = 0, height_ = 0;
+    int headW_ = 0, headH_ = 0;
+    // The head (headW_ x headH_), then the thumbnail (ThumbWidth x ThumbHeight), 0x00RRGGBB.
+    std::vector<uint32_t> pixels_;
+};
+
+struct TCatalogueEntry {
+    std::string Name;     // the file name before its first ".", as the search spelled it
+    std::string HostPath; // the real file, on which file operations act
+    std::unique_ptr<TGraphic> Image;
+};
+
+// The images of the source directory, in ascending order of their names compared without regard
+// to letter case; one entry per name.
+class TCatalogue {
+public:
+    int Count() const { return static_cast<int>(entries_.size()); }
+    bool Empty() const { return entries_.empty(); }
+    const TCatalogueEntry& Entry(int index) const { return entries_.at(static_cast<size_t>(index)); }
+    const std::string& Name(int index) const { return Entry(index).Name; }
+    TGraphic* Image(int index) const { return Entry(index).Image.get(); }
+    // Inserts at the sorted place and returns the index. A name equal to an entry's keeps that
+    // entry's place and name; the entry takes the new image and file, and the old image goes.
+    int Insert(const std::string& name, const std::string& hostPath, std::unique_ptr<TGraphic> image);
+    void Delete(int index);
+    // Releases the images in index order, then empties the list.
+    void Clear();
+    // -1 when there is no entry of that name.
+    int IndexOf(const std::string& name) const;
+
+    // The order: negative, zero or positive.
+    static int Compare(const std::string& a, const std::string& b);
+
+private:
+    std::vector<TCatalogueEntry> entries_;
+};
+
+// Application-wide objects (created by the main block before any window, released by the main
+// window's close step) and flags.
+extern TCatalogue* Catalogue;
+extern TBitmap* RenderBitmap;
+extern bool IcoMode;
+extern bool FirstScanDone;
+extern bool DirEventsOn;
+// Steps 1 and 2 of the process start.
+void CreateApplicationObjects();
+
+class TMainForm : public TForm {
+public:
+    explicit TMainForm(TComponent* owner);
+    ~TMainForm() override;
+
+    // Controls, as the window definition names them.
+    TPanel* TopPanel = nullptr;
+    TBitBtn* CopyBmp = nullptr;
+    TBitBtn* CopyIcon = nullptr;
+    TBitBtn* NewDirBtn = nullptr;
+    TBitBtn* ClipButton = nullptr;
+    TBitBtn* DeleteButton = nullptr;
+    TSpeedButton* CadBtn = nullptr;
+    TPanel* BottomPanel = nullptr;
+    TPanel* BmpPanel = nullptr;
+    TPanel* LeftPanel = nullptr;
+    TDirTree* SrcDir = nullptr;
+    TPanel* GridPanel = nullptr;
+    TMyGrid* Grid = nullptr;
+    TPanel* RightPanel = nullptr;
+    TLabel* Label3 = nullptr;
+    TRadioButton* Rb1 = nullptr;
+    TRadioButton* Rb2 = nullptr;
+    TRadioButton* Rb3 = nullptr;
+    TRadioButton* Rb4 = nullptr;
+    TCheckBox* BtnText = nullptr;
+    TBitBtn* TestButton = nullptr;
+    TSimage* Image = nullptr;
+    TLabel* Label4 = nullptr;
+    TLabel* GlyphSize = nullptr;
+    TLabel* Label5 = nullptr;
+    TLabel* ButtonSize = nullptr;
+    TOvcStarSpinner* OvcStarSpinner1 = nullptr;
+    TKSTransForm* Ks = nullptr;
+    TSaveDialog* SaveDlg = nullptr;
+
+    std::string SourceDir;
+    std::string DestDir;
+    int16_t FileCount = 0;
+    std::unique_ptr<TIniFile> SettingsFile;
+
+    // Start-up and close.
+    void FormCreate(TObject* Sender);
+    void FormShow(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+
+    // The catalogue.
+    void ScanDirectory(const std::string& dir);
+    void ClearCatalogue();
+    void SrcDirClick(TObject* Sender);
+    // True while a scan is under way.
+    bool Scanning() const { return scanDepth_ > 0; }
+
+    // The grid.
+    int CellIndex(int col, int row) const;
+    void SelectCell(int index);
+    void GridDrawCell(TObject* Sender, int Col, int Row, TRect Rect, unsigned State);
+    void FormKeyPress(TObject* Sender, char& Key);
+
+    // The current image and the conversion.
+    void GridClick(TObject* Sender);
+    void UpdateGlyph();
+    void GlyphSizeChanged();
+    // State is the star spinner's part code (2 upper arm, 3 lower, 4 left, 5 right, 6 centre).
+    void OvcStarSpinner1Click(TObject* Sender, int State, double Delta, bool Wrap);
+    void CopyBmpClick(TObject* Sender);
+    void ClipButtonClick(TObject* Sender);
+
+private:
+    template <class T>
+    T* Find(const char* name);
+    // The bitmap in the image control's picture, made at the control's size when there is none.
+    TBitmap& Surface();
+    void GridPostScan();
+    // Each scan takes the next number; a scan whose number is no longer the latest stops.
+    unsigned scanSerial_ = 0;
+    int scanDepth_ = 0;
+};
+
+// The star spinner's handler and field, bound in a module of its own (icomain_bindings.cpp).
+void RegisterSpinnerHandler(TMainForm& form);
+void FindSpinner(TMainForm& form);

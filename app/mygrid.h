@@ -1,0 +1,14 @@
+#pragma once
+// The thumbnail grid: the platform's owner-drawn grid, answering the dialog-code query so that it
+// gets the arrow keys and every typed character whatever its options.
+#include "platform/ui/grids.h"
+
+class TMyGrid : public TDrawGrid {
+public:
+    explicit TMyGrid(TComponent* owner) : TDrawGrid(owner) {}
+
+    static constexpr LRESULT DialogCode = DLGC_WANTARROWS | DLGC_WANTCHARS; // 0x0081
+
+protected:
+    LRESULT GetDialogCode() override;
+};

@@ -1,0 +1,89 @@
+#include "app/utils.h"
+#include <filesystem>
+#include <system_error>
+#include "platform/dos/dosfs.h"
+#include "platform/dos/shortstr.h"
+#include "platform/ui/dialogs.h"
+
+std::string JoinPath(const std::string& dir)
+{
+    if (dir.empty())
+        return dir;
+    const char last = dir.back();
+    if (last == '\\' || last == '/' || last == ':')
+        return CutText(dir);
+    return CutText(dir + "\\");
+}
+
+std::string StripExtension(const std::string& name)
+{
+    return CutText(name.substr(0, name.find('.')));
+}
+
+std::string ExtractFilePath(const std::string& fileName)
+{
+    const size_t pos = fileName.find_last_of("\\:");
+    return pos == std::string::npos ? std::string() : fileName.substr(0, pos + 1);
+}
+
+std::string LowerCaseAscii(const std::string& s)
+{
+    std::string out = s;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+void ShowInfo(const std::string& text) { MessageDlg(text, mtInformation, mbOK); }
+
+bool AskYesNo(const std::string& text) { return MessageDlg(text, mtConfirmation, mbYes | mbNo) == mrYes; }
+
+void ShowError(const std::string& text) { MessageDlg(text, mtError, mbOK); }
+
+bool DirExists(const std::string& dir)
+{
+    if (dir.empty())
+        return false;
+    const std::string saved = GetDir(0);
+    bool exists = true;
+    try {
+        ChDir(dir);
+    } catch (const EInOutError&) {
+        exists = false;
+    }
+    // A failure to return is not ours to hide: it reaches the general error handler.
+    ChDir(saved);
+    return exists;
+}
+
+namespace {
+std::string& SettingsOverride()
+{
+    static std::string path;
+    return path;
+}
+} // namespace
+
+std::string SettingsPathFor(const std::string& executable)
+{
+    const size_t slash = executable.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = executable.rfind('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return executable + ".ini";
+    return executable.substr(0, dot) + ".ini";
+}
+
+std::string SettingsPath()
+{
+    if (!SettingsOverride().empty())
+        return SettingsOverride();
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec)
+        exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return SettingsPathFor(exe.string());
+}
+
+void SetSettingsPathOverride(const std::string& hostPath) { SettingsOverride() = hostPath; }

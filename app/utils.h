@@ -1,0 +1,31 @@
+#pragma once
+// The main window's utility module: path and name routines, the three message boxes, the
+// directory test, and where the settings file lives.
+#include <string>
+
+// dir unchanged when it is empty or ends in "\", "/" or ":"; otherwise dir followed by "\".
+std::string JoinPath(const std::string& dir);
+// The text before the first "."; the whole text when it has none; empty when it starts with ".".
+std::string StripExtension(const std::string& name);
+// Everything up to and including the last "\" or ":" (empty when there is neither).
+std::string ExtractFilePath(const std::string& fileName);
+// The letters A to Z in lower case, every other byte as it is.
+std::string LowerCaseAscii(const std::string& s);
+
+// Modal boxes: "Information" with one OK button, "Confirm" with Yes and No (true for Yes),
+// "Error" with one OK button.
+void ShowInfo(const std::string& text);
+bool AskYesNo(const std::string& text);
+void ShowError(const std::string& text);
+
+// False for an empty text; otherwise whether dir can be made the current directory. The drive
+// and directory that were current before are current again afterwards.
+bool DirExists(const std::string& dir);
+
+// The settings file: the real path of the running executable (symbolic links resolved) with its
+// extension replaced by ".ini" (appended when the name has none). A host path.
+std::string SettingsPath();
+// The same rule on any executable path.
+std::string SettingsPathFor(const std::string& executable);
+// Tests point the settings file elsewhere; an empty text returns to the executable's own.
+void SetSettingsPathOverride(const std::string& hostPath);
