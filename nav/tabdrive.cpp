@@ -70,16 +70,17 @@ void TTabDrive::FillDriveTabs()
         if (kind >= DRIVE_REMOVABLE && kind <= DRIVE_RAMDISK)
             Tabs()->AddObject(std::string(" ") + static_cast<char>('a' + n) + " ", KindAsObject(kind));
     }
-    const char current = UpperChar(FillDirectory.empty() ? 0 : FillDirectory[0]);
-    int j = Tabs()->Count() - 1;
-    for (int i = 0; i < Tabs()->Count(); ++i) {
-        const std::string text = Tabs()->Get(i);
-        if (text.size() > 1 && UpperChar(text[1]) == current) {
-            j = i;
-            break;
-        }
+    SetTabIndex(TabOfDrive(*Tabs(), FillDirectory.empty() ? 0 : FillDirectory[0]));
+}
+
+int TTabDrive::TabOfDrive(const TStrings& tabs, char letter)
+{
+    for (int i = 0; i < tabs.Count(); ++i) {
+        const std::string text = tabs.Get(i);
+        if (text.size() > 1 && UpperChar(text[1]) == UpperChar(letter))
+            return i;
     }
-    SetTabIndex(j);
+    return tabs.Count() - 1;
 }
 
 void TTabDrive::Click()

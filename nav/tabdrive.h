@@ -37,6 +37,8 @@ public:
     // Fills an empty strip with the drives found and selects the current drive's tab (the last
     // tab when it has none).
     void FillDriveTabs();
+    // The first tab of that drive letter (either case), or the last tab when none is.
+    static int TabOfDrive(const TStrings& tabs, char letter);
     // Moves `which` below the bound control and gives it that control's left and width, when
     // SnapOnDirBox is on.
     void SnapBelow(TControl* which);
