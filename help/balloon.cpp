@@ -36,8 +36,14 @@ const TBalloonSettings& FallbackSettings()
     return settings;
 }
 
-int ScreenWidth() { return GetSystemMetrics(SM_CXSCREEN); }
-int ScreenHeight() { return GetSystemMetrics(SM_CYSCREEN); }
+int ScreenWidth()
+{
+    return GetSystemMetrics(SM_CXSCREEN);
+}
+int ScreenHeight()
+{
+    return GetSystemMetrics(SM_CYSCREEN);
+}
 
 // Stops watching: the hook goes and no window is watched any more.
 void EndWatch()
@@ -71,7 +77,10 @@ TBalloonWindow::~TBalloonWindow()
         EndWatch();
 }
 
-const TBalloonSettings& TBalloonWindow::Current() const { return Settings ? *Settings : FallbackSettings(); }
+const TBalloonSettings& TBalloonWindow::Current() const
+{
+    return Settings ? *Settings : FallbackSettings();
+}
 
 void TBalloonWindow::CreateParams(TCreateParams& params)
 {
@@ -95,7 +104,8 @@ void TBalloonWindow::WndProc(TMessage& msg)
         if (msg.WParam == 0)
             EndWatch();
         return;
-    default: THintWindow::WndProc(msg);
+    default:
+        THintWindow::WndProc(msg);
     }
 }
 
@@ -146,7 +156,8 @@ void TBalloonWindow::BalloonGeometry(TRect& TextRect, TRect& BodyRect, TPoint Ta
         p2 = Point(41, 19);
         break;
     }
-    BodyRect = Rect(BodyRect.Left + move.X, BodyRect.Top + move.Y, BodyRect.Right + move.X, BodyRect.Bottom + move.Y);
+    BodyRect = Rect(BodyRect.Left + move.X, BodyRect.Top + move.Y, BodyRect.Right + move.X,
+                    BodyRect.Bottom + move.Y);
     Tail[0] = tip;
     Tail[1] = p1;
     Tail[2] = p2;
@@ -168,8 +179,8 @@ HRGN TBalloonWindow::BalloonRegion(const TRect& BodyRect, const TPoint Tail[3], 
     return new TRegion(bodyRegion.Union(tailRegion));
 }
 
-void TBalloonWindow::PaintBalloonShape(TCanvas& Canvas, const TRect& BodyRect, const TPoint Tail[3], int Offset,
-                                       TColor Fill, TColor Frame) const
+void TBalloonWindow::PaintBalloonShape(TCanvas& Canvas, const TRect& BodyRect, const TPoint Tail[3],
+                                       int Offset, TColor Fill, TColor Frame) const
 {
     RegionPtr r(BalloonRegion(BodyRect, Tail, Offset));
     Canvas.Brush().SetStyle(bsSolid);
@@ -252,7 +263,10 @@ void TBalloonBase::SetOperation(TBalloonOperation value)
     settings_.Operation = value;
 }
 
-void TBalloonBase::SetShadowDepth(TShadowDepth value) { settings_.ShadowDepth = std::min(value, MaxShadowDepth); }
+void TBalloonBase::SetShadowDepth(TShadowDepth value)
+{
+    settings_.ShadowDepth = std::min(value, MaxShadowDepth);
+}
 
 void TBalloonBase::SetStyle(THintStyle value)
 {
@@ -303,11 +317,15 @@ TRect TBalloonHintWindow::PlaceAtCursor(TPoint pt) const
 {
     const int w = Width(), h = Height();
     switch (CurPosition) {
-    case bpAboveLeft: return Rect(pt.X - w, pt.Y - h, pt.X, pt.Y);
-    case bpAboveRight: return Rect(pt.X, pt.Y - h, pt.X + w, pt.Y);
-    case bpBelowLeft: return Rect(pt.X - w, pt.Y, pt.X, pt.Y + h);
+    case bpAboveLeft:
+        return Rect(pt.X - w, pt.Y - h, pt.X, pt.Y);
+    case bpAboveRight:
+        return Rect(pt.X, pt.Y - h, pt.X + w, pt.Y);
+    case bpBelowLeft:
+        return Rect(pt.X - w, pt.Y, pt.X, pt.Y + h);
     case bpBelowRight:
-    default: return Rect(pt.X + 1, pt.Y + 1, pt.X + 1 + w, pt.Y + 1 + h);
+    default:
+        return Rect(pt.X + 1, pt.Y + 1, pt.X + 1 + w, pt.Y + 1 + h);
     }
 }
 
@@ -410,7 +428,9 @@ LRESULT HintWatcher(int Code, WPARAM WParam, LPARAM MsgRef)
         case WM_MBUTTONDOWN:
         case WM_NCLBUTTONDOWN:
         case WM_NCRBUTTONDOWN:
-        case WM_NCMBUTTONDOWN: Application->CancelHint(); break;
+        case WM_NCMBUTTONDOWN:
+            Application->CancelHint();
+            break;
         case WM_MOUSEMOVE:
             if (MouseMoveSeen)
                 Application->CancelHint();
@@ -421,7 +441,8 @@ LRESULT HintWatcher(int Code, WPARAM WParam, LPARAM MsgRef)
             if (msg->hwnd && msg->hwnd != WatchedHintWindow && WatchedHintWindow) {
                 TRect update, balloon;
                 GetUpdateRect(msg->hwnd, &update, false);
-                TPoint topLeft = Point(update.Left, update.Top), bottomRight = Point(update.Right, update.Bottom);
+                TPoint topLeft = Point(update.Left, update.Top),
+                       bottomRight = Point(update.Right, update.Bottom);
                 ClientToScreen(msg->hwnd, &topLeft);
                 ClientToScreen(msg->hwnd, &bottomRight);
                 GetWindowRect(WatchedHintWindow, &balloon);
@@ -431,7 +452,8 @@ LRESULT HintWatcher(int Code, WPARAM WParam, LPARAM MsgRef)
                     Application->CancelHint();
             }
             break;
-        default: break;
+        default:
+            break;
         }
     }
     return CallNextHookEx(self, Code, WParam, MsgRef);
@@ -452,17 +474,23 @@ void RegisterBalloonClasses()
     Prop<TBalloonBase>(base, "MaxWidth", [](TBalloonBase& b, const TFormValue& v, TReadContext& ctx) {
         b.SetMaxWidth(static_cast<int16_t>(ctx.IntegerIn(v, INT16_MIN, INT16_MAX)));
     });
-    PropEnum(base, "Operation", &TBalloonBase::SetOperation,
-             {{"boDefault", boDefault}, {"boNoShowMouseDown", boNoShowMouseDown}, {"boUseRegions", boUseRegions}});
+    PropEnum(
+        base, "Operation", &TBalloonBase::SetOperation,
+        {{"boDefault", boDefault}, {"boNoShowMouseDown", boNoShowMouseDown}, {"boUseRegions", boUseRegions}});
     PropEnum(base, "Position", &TBalloonBase::SetPosition,
-             {{"bpAboveLeft", bpAboveLeft}, {"bpAboveRight", bpAboveRight}, {"bpBelowLeft", bpBelowLeft},
+             {{"bpAboveLeft", bpAboveLeft},
+              {"bpAboveRight", bpAboveRight},
+              {"bpBelowLeft", bpBelowLeft},
               {"bpBelowRight", bpBelowRight}});
     Prop<TBalloonBase>(base, "ShadowDepth", [](TBalloonBase& b, const TFormValue& v, TReadContext& ctx) {
         b.SetShadowDepth(static_cast<TShadowDepth>(ctx.IntegerIn(v, 0, MaxShadowDepth)));
     });
-    PropEnum(base, "ShadowStyle", &TBalloonBase::SetShadowStyle, {{"ssShaded", ssShaded}, {"ssSolid", ssSolid}});
-    PropEnum(base, "Shape", &TBalloonBase::SetShape, {{"bsRoundRect", bsRoundRect}, {"bsRectangle", bsRectangle}});
-    PropEnum(base, "Style", &TBalloonBase::SetStyle, {{"hsDefault", hsDefault}, {"hsCustom", hsCustom}, {"hsSystem", hsSystem}});
+    PropEnum(base, "ShadowStyle", &TBalloonBase::SetShadowStyle,
+             {{"ssShaded", ssShaded}, {"ssSolid", ssSolid}});
+    PropEnum(base, "Shape", &TBalloonBase::SetShape,
+             {{"bsRoundRect", bsRoundRect}, {"bsRectangle", bsRectangle}});
+    PropEnum(base, "Style", &TBalloonBase::SetStyle,
+             {{"hsDefault", hsDefault}, {"hsCustom", hsCustom}, {"hsSystem", hsSystem}});
 
     auto& hint = TClassRegistry::Register<TBalloonHint, TBalloonBase>("TBalloonHint");
     PropBool(hint, "Active", &TBalloonHint::SetActive);

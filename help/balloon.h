@@ -55,8 +55,8 @@ public:
     void BalloonGeometry(TRect& TextRect, TRect& BodyRect, TPoint Tail[3]) const;
     // Body and tail moved by (Offset, Offset); the caller owns the region (DeleteObject).
     HRGN BalloonRegion(const TRect& BodyRect, const TPoint Tail[3], int Offset) const;
-    void PaintBalloonShape(TCanvas& Canvas, const TRect& BodyRect, const TPoint Tail[3], int Offset, TColor Fill,
-                           TColor Frame) const;
+    void PaintBalloonShape(TCanvas& Canvas, const TRect& BodyRect, const TPoint Tail[3], int Offset,
+                           TColor Fill, TColor Frame) const;
 
     // Not owned; a window without settings of its own follows the defaults.
     const TBalloonSettings* Settings = nullptr;

@@ -13,6 +13,7 @@
 #include "help/balloonsup.h"
 #include "platform/graphics/graphics.h"
 #include "platform/ui/extctrls.h"
+#include "platform/ui/formreader.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/widget_p.h"
 #include "platform/ui/winapi.h"
@@ -28,7 +29,10 @@ TApplication& App()
     return *Application;
 }
 
-QWidget* W(TControl* c) { return c->Widget(); }
+QWidget* W(TControl* c)
+{
+    return c->Widget();
+}
 
 const char* const PanelHint = "Converts the image";
 
@@ -126,10 +130,18 @@ TEST_F(HintFixture, PositionFlipsAtTheScreenEdges)
         const int w = balloon->Width(), h = balloon->Height();
         TRect expected;
         switch (c.shown) {
-        case bpAboveLeft: expected = Rect(c.cursor.X - w, c.cursor.Y - h, c.cursor.X, c.cursor.Y); break;
-        case bpAboveRight: expected = Rect(c.cursor.X, c.cursor.Y - h, c.cursor.X + w, c.cursor.Y); break;
-        case bpBelowLeft: expected = Rect(c.cursor.X - w, c.cursor.Y, c.cursor.X, c.cursor.Y + h); break;
-        case bpBelowRight: expected = Rect(c.cursor.X + 1, c.cursor.Y + 1, c.cursor.X + 1 + w, c.cursor.Y + 1 + h); break;
+        case bpAboveLeft:
+            expected = Rect(c.cursor.X - w, c.cursor.Y - h, c.cursor.X, c.cursor.Y);
+            break;
+        case bpAboveRight:
+            expected = Rect(c.cursor.X, c.cursor.Y - h, c.cursor.X + w, c.cursor.Y);
+            break;
+        case bpBelowLeft:
+            expected = Rect(c.cursor.X - w, c.cursor.Y, c.cursor.X, c.cursor.Y + h);
+            break;
+        case bpBelowRight:
+            expected = Rect(c.cursor.X + 1, c.cursor.Y + 1, c.cursor.X + 1 + w, c.cursor.Y + 1 + h);
+            break;
         }
         EXPECT_EQ(balloon->BoundsRect(), expected);
         EXPECT_TRUE(IsWindowVisible(balloon));
@@ -248,6 +260,51 @@ TEST_F(HintFixture, HintsSwitchedOffAndOnGiveANewBalloonWithTheCurrentSettings)
     ASSERT_TRUE(RestOnPanel());
 }
 
+TEST_F(HintFixture, TheMainWindowsBalloonHintReadsFromItsDefinition)
+{
+    delete balloonHint;
+    ReadComponentText(*form, R"(object Form1: TForm
+  object BalloonHint1: TBalloonHint
+    BorderColor = clBlack
+    Color = 8454143
+    Font.Charset = DEFAULT_CHARSET
+    Font.Color = clWindowText
+    Font.Height = -13
+    Font.Name = 'System'
+    Font.Style = []
+    MaxWidth = -4
+    Operation = boDefault
+    Position = bpAboveRight
+    ShadowDepth = 8
+    Shape = bsRectangle
+    Style = hsSystem
+    Active = True
+    Left = 8
+    Top = 8
+  end
+end
+)",
+                      "balloon.frm");
+    balloonHint = dynamic_cast<TBalloonHint*>(form->FindComponent("BalloonHint1"));
+    ASSERT_NE(balloonHint, nullptr);
+    const TBalloonSettings& s = balloonHint->Settings();
+    EXPECT_EQ(s.BorderColor, clBlack);
+    EXPECT_EQ(s.Color, 0x0080FFFF);
+    EXPECT_EQ(s.Font->Name(), "System");
+    EXPECT_EQ(s.Font->Height(), -13);
+    EXPECT_EQ(s.MaxWidth, -4);
+    EXPECT_EQ(s.Operation, boDefault);
+    EXPECT_EQ(s.Position, bpAboveRight);
+    EXPECT_EQ(s.ShadowDepth, 8);
+    EXPECT_EQ(s.ShadowStyle, ssShaded);
+    EXPECT_EQ(s.Shape, bsRectangle);
+    EXPECT_EQ(s.Style, hsSystem);
+    EXPECT_TRUE(balloonHint->Active());
+    EXPECT_EQ(CurrentBalloonSettings, &s);
+    ASSERT_NE(Balloon(), nullptr);
+    EXPECT_EQ(Balloon()->Settings, &s);
+}
+
 // A registry that holds the given status font.
 int16_t g_statusHeight = 0;
 long StatusFontQuery(HKEY, const std::string& name, uint32_t*, uint32_t* type, uint8_t* data, uint32_t* size)
@@ -265,7 +322,10 @@ long StatusFontQuery(HKEY, const std::string& name, uint32_t*, uint32_t* type, u
     *size = TLogFont::RecordSize;
     return ERROR_SUCCESS;
 }
-long NoValueQuery(HKEY, const std::string&, uint32_t*, uint32_t*, uint8_t*, uint32_t*) { return ERROR_FILE_NOT_FOUND; }
+long NoValueQuery(HKEY, const std::string&, uint32_t*, uint32_t*, uint8_t*, uint32_t*)
+{
+    return ERROR_FILE_NOT_FOUND;
+}
 
 TEST_F(HintFixture, SystemLookTakesTheStatusFontAtTheCanvasResolution)
 {
@@ -327,8 +387,9 @@ TEST(BalloonSettings, MaxWidthOnA640PixelScreen)
     if (QGuiApplication::platformName() != "offscreen")
         GTEST_SKIP() << "the screen size is set through the offscreen platform";
     testutil::TempDir dir;
-    dir.write("screen.json", std::string(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 640,)"
-                                         R"( "height": 480, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})"));
+    dir.write("screen.json",
+              std::string(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 640,)"
+                          R"( "height": 480, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})"));
     char self[4096] = {};
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);

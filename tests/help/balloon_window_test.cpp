@@ -180,7 +180,8 @@ TEST_F(ShadowFixture, ShadedShadowDarkensEveryOtherPixelOfTheRim)
         GTEST_SKIP() << "the desktop colour is known only under the offscreen platform";
     Paint(ssShaded);
     // The rim right of the body and below it (beside the tail): black where x + y is even.
-    for (TPoint p : {Point(95, 20), Point(96, 20), Point(99, 40), Point(60, 36), Point(61, 36), Point(91, 34)}) {
+    for (TPoint p :
+         {Point(95, 20), Point(96, 20), Point(99, 40), Point(60, 36), Point(61, 36), Point(91, 34)}) {
         SCOPED_TRACE(::testing::Message() << p.X << "," << p.Y);
         EXPECT_EQ(At(p.X, p.Y), (p.X + p.Y) % 2 == 0 ? clBlack : DesktopColor);
     }
@@ -227,7 +228,10 @@ TEST_F(ShadowFixture, NoShadowAtDepthZero)
     EXPECT_EQ(At(61, 45), DesktopColor);
 }
 
-LRESULT PassOn(int code, WPARAM w, LPARAM l) { return CallNextHookEx(nullptr, code, w, l); }
+LRESULT PassOn(int code, WPARAM w, LPARAM l)
+{
+    return CallNextHookEx(nullptr, code, w, l);
+}
 
 TEST_F(BalloonWindowFixture, HidingEndsTheWatch)
 {
