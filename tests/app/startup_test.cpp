@@ -1,0 +1,233 @@
+// Start-up from the settings file, the scan of the source directory and the catalogue.
+#include <QTimer>
+#include "app/mygrid.h"
+#include "app/render/glyph.h"
+#include "nav/dirtree.h"
+#include "platform/components/kstransform.h"
+#include "platform/ui/buttons.h"
+#include "tests/app/app_support.h"
+
+namespace {
+
+struct SettingsCase {
+    const char* text;
+    int left, top;
+    bool icoMode, hints;
+};
+
+class StartupFixture : public MainFormFixture {};
+
+TEST_F(StartupFixture, SettingsDecideWindowPositionModeAndHints)
+{
+    const SettingsCase cases[] = {
+        {nullptr, 50, 50, true, false}, // no settings file at all
+        {"[General]\nIcons=0\n", 50, 50, false, false},
+        {"[general]\nhints=1\nTop=120\n", 50, 120, true, true},
+        {"[General]\nLeft=0x40\nTop=$20\n", 64, 32, true, false},
+        {"[General]\nLeft=abc\nIcons=7\n", 50, 50, true, false},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(no file)");
+        unlink((tmp / "pixmorph.ini").c_str());
+        if (c.text)
+            Settings(c.text);
+        Start();
+        EXPECT_EQ(form->Left(), c.left);
+        EXPECT_EQ(form->Top(), c.top);
+        EXPECT_EQ(IcoMode, c.icoMode);
+        EXPECT_EQ(form->Ks->Button(1)->Down(), !c.icoMode);
+        EXPECT_EQ(form->Ks->Button(3)->Down(), c.hints);
+        EXPECT_EQ(Application->ShowHint(), c.hints);
+        EXPECT_EQ(form->CopyBmp->Enabled(), c.icoMode);
+        CloseForm();
+        EXPECT_EQ(testutil::fileExists(tmp / "pixmorph.ini"), c.text != nullptr);
+    }
+}
+
+TEST_F(StartupFixture, DirectoriesAreCutTo79Characters)
+{
+    const std::string longDir = "c:\\" + std::string(97, 'x');
+    Settings("[General]\nSrcDirectory=" + longDir + "\nDestDirectory=" + longDir + "\n");
+    CreateApplicationObjects();
+    form = new TMainForm(&App()); // the create step alone: no show, no scan
+    EXPECT_EQ(form->SourceDir, longDir.substr(0, 79));
+    EXPECT_EQ(form->DestDir, longDir.substr(0, 79));
+}
+
+TEST_F(StartupFixture, SettingsFileIsNeverWritten)
+{
+    tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
+    tmp.mkdir("c/other");
+    const std::string text = "; kept as it is\r\n[General]\r\nSrcDirectory=c:\\icons\r\nHints=1\r\nLeft=10\r\n";
+    Settings(text);
+    Start();
+    // Move the window, flip both toggles, change directory: none of it is kept.
+    form->SetLeft(300);
+    QTest::mouseClick(W(form->SrcDir), Qt::LeftButton); // focus
+    form->SrcDir->SetDirectory("c:\\other");
+    form->SrcDirClick(form->SrcDir);
+    CloseForm();
+    EXPECT_EQ(testutil::readFile(tmp / "pixmorph.ini"), std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+TEST_F(StartupFixture, ScanListsIconsInNameOrderAndReportsCount)
+{
+    tmp.write("c/icons/b.ico", SolidIcon(0xFF0000FF));
+    tmp.write("c/icons/A.ico", SolidIcon(0xFFFF0000));
+    tmp.write("c/icons/c.ico", SolidIcon(0xFF00FF00));
+    tmp.write("c/icons/notes.txt", "not an image");
+    Settings("[General]\nSrcDirectory=c:\\icons\n");
+    Start();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "b", "c"}));
+    EXPECT_EQ(form->FileCount, 3);
+    EXPECT_EQ(Status(), "  3 ICO files in c:\\icons");
+    EXPECT_TRUE(FirstScanDone);
+    EXPECT_TRUE(DirEventsOn);
+    // Each entry keeps its real file.
+    EXPECT_EQ(Catalogue->Entry(0).HostPath, tmp / "c/icons/A.ico");
+}
+
+TEST_F(StartupFixture, EmptyAndUnreadableDirectories)
+{
+    tmp.mkdir("c/empty");
+    tmp.write("c/broken/one.ico", "garbage");
+    tmp.write("c/broken/two.ico", iconfactory::BuildIco({iconfactory::SolidEntry(32, 32, 4, 0xFF000000)}, 2));
+    tmp.mkdir("c/broken/dir.ico");
+    struct {
+        const char* dir;
+        const char* status;
+    } cases[] = {
+        {"c:\\empty", "  0 files in c:\\empty"},
+        {"c:\\broken", "  0 ICO files in c:\\broken"}, // files were tried, none loaded
+        {"c:\\missing", "  0 files in c:\\missing"},
+    };
+    tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
+    Settings("[General]\nSrcDirectory=c:\\icons\n");
+    Start();
+    auto* grid = dynamic_cast<TControl*>(form->Grid);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        form->ScanDirectory(c.dir);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(form->FileCount, 0);
+        EXPECT_FALSE(grid->Visible());
+        EXPECT_EQ(form->GridPanel->Caption(), "No BMP/ICO files found");
+        EXPECT_EQ(form->ActiveControl(), static_cast<TWinControl*>(form->SrcDir));
+    }
+    form->ScanDirectory("c:\\icons");
+    EXPECT_TRUE(grid->Visible());
+    EXPECT_EQ(form->FileCount, 1);
+}
+
+TEST_F(StartupFixture, EmptySourceDirectoryScansTheCurrentDirectory)
+{
+    tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
+    ChDir("c:\\icons");
+    Start(); // no settings file
+    EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+    EXPECT_EQ(Status(), "  1 ICO files in ");
+}
+
+TEST_F(StartupFixture, NamesBeforeTheFirstDotMakeOneEntry)
+{
+    tmp.write("c/icons/Logo.ico", SolidIcon(0xFFFF0000));
+    tmp.write("c/icons/LOGO.ICO", SolidIcon(0xFF00FF00));
+    tmp.write("c/icons/logo.v2.ico", SolidIcon(0xFF0000FF));
+    tmp.write("c/icons/zed.x.y.ico", SolidIcon(0xFF0000FF));
+    Settings("[General]\nSrcDirectory=c:\\icons\n");
+    Start();
+    ASSERT_EQ(Catalogue->Count(), 2);
+    EXPECT_EQ(Catalogue->Name(1), "zed");
+    EXPECT_TRUE(SameText(Catalogue->Name(0), "logo"));
+    // The entry holds the image of whichever file came last, and that file's real path.
+    const std::string host = Catalogue->Entry(0).HostPath;
+    EXPECT_TRUE(host == tmp / "c/icons/Logo.ico" || host == tmp / "c/icons/LOGO.ICO" ||
+                host == tmp / "c/icons/logo.v2.ico")
+        << host;
+    EXPECT_EQ(form->FileCount, 2);
+}
+
+TEST_F(StartupFixture, BitmapModeKeepsSizeHeadAndThumbnailOnly)
+{
+    tmp.write("c/icons/big.bmp", SolidBmp(48, 48, 0xFF102030));
+    tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
+    Settings("[General]\nSrcDirectory=c:\\icons\nIcons=0\n");
+    Start();
+    ASSERT_EQ(Names(), std::vector<std::string>{"big"});
+    EXPECT_EQ(Status(), "  1 BMP files in c:\\icons");
+    auto* entry = dynamic_cast<TCatalogueBitmap*>(Catalogue->Image(0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Width(), 48);
+    EXPECT_EQ(entry->Height(), 48);
+    EXPECT_EQ(entry->HeadWidth(), 32);
+    EXPECT_LE(entry->PixelBytes(), size_t(32 * 32 + 40 * 32) * 4);
+    EXPECT_EQ(form->BmpPanel->Caption(), " BMP size = 48 x 48");
+}
+
+TEST_F(StartupFixture, TreeClickRescansOnlyAChangedDirectory)
+{
+    tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
+    tmp.write("c/more/x.ico", SolidIcon(0xFFFF0000));
+    tmp.write("c/more/y.ico", SolidIcon(0xFFFF0000));
+    Settings("[General]\nSrcDirectory=c:\\icons\n");
+    Start();
+    ASSERT_EQ(form->SourceDir, "c:\\icons");
+    form->BottomPanel->SetCaption("untouched");
+    form->SrcDirClick(form->SrcDir);
+    EXPECT_EQ(Status(), "untouched");
+
+    // A key in the tree moves its selection; its click then rescans.
+    form->SrcDir->SetFocus();
+    QTest::keyClick(W(form->SrcDir), Qt::Key_Up); // c:\icons -> c:
+    QApplication::processEvents();
+    EXPECT_EQ(form->SourceDir, "c:\\");
+    EXPECT_EQ(Status(), "  0 files in c:\\");
+    form->SrcDir->SetDirectory("c:\\more");
+    form->SrcDirClick(form->SrcDir);
+    EXPECT_EQ(Status(), "  2 ICO files in c:\\more");
+}
+
+// A directory of enough icons that the scan processes messages many times.
+void ManyIcons(const testutil::TempDir& tmp, const std::string& dir, int n)
+{
+    const std::vector<uint8_t> icon = SolidIcon(0xFF00FF00);
+    for (int i = 0; i < n; ++i)
+        tmp.write(dir + "/i" + std::to_string(i) + ".ico", icon);
+}
+
+TEST_F(StartupFixture, ScanStartedDuringAScanTakesOver)
+{
+    ManyIcons(tmp, "c/many", 40);
+    tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
+    tmp.write("c/icons/b.ico", SolidIcon(0xFFFF0000));
+    Start();
+    bool started = false;
+    QTimer::singleShot(0, [&] {
+        started = form->Scanning();
+        form->ScanDirectory("c:\\icons");
+    });
+    form->ScanDirectory("c:\\many");
+    EXPECT_TRUE(started);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(form->FileCount, 2);
+    EXPECT_EQ(Status(), "  2 ICO files in c:\\icons");
+    EXPECT_FALSE(form->Scanning());
+}
+
+TEST_F(StartupFixture, ClosingDuringAScanStopsItBeforeTheCatalogueGoes)
+{
+    ManyIcons(tmp, "c/many", 40);
+    Start();
+    bool closedMidScan = false;
+    QTimer::singleShot(0, [&] {
+        closedMidScan = form->Scanning();
+        form->Close();
+    });
+    form->ScanDirectory("c:\\many");
+    EXPECT_TRUE(closedMidScan);
+    EXPECT_EQ(Catalogue, nullptr);
+    EXPECT_EQ(RenderBitmap, nullptr);
+    EXPECT_FALSE(form->Scanning());
+}
+
+} // namespace
