@@ -226,9 +226,16 @@ void TControlWidget::paintEvent(QPaintEvent* e)
     EnterPaint();
     TControl* c = control_;
     GuardedCall([&] {
+        // A transparent child window (WS_EX_TRANSPARENT) is painted over what lies beneath it
+        // now, whatever it answers to the erase.
+        auto* win = dynamic_cast<TWinControl*>(c);
+        const bool transparent = win && win->HandleAllocated() && (win->Params().ExStyle & WS_EX_TRANSPARENT) &&
+                                 c->Parent() && !isWindow();
+        if (transparent)
+            UnderlayFromBackingStore(paintRect_);
         TMessage erase{WM_ERASEBKGND, 0, 0, 0};
         c->WndProc(erase);
-        if (erase.Result == 0 && c->Parent() && !isWindow())
+        if (erase.Result == 0 && !transparent && c->Parent() && !isWindow())
             UnderlayFromBackingStore(paintRect_);
         TRect clip = Rect(paintRect_.left(), paintRect_.top(), paintRect_.right() + 1, paintRect_.bottom() + 1);
         Canvas()->Bind(&Buffer(), Point(0, 0), clip);
