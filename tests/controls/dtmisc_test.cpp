@@ -7,15 +7,9 @@
 #include "controls/dtmisc.h"
 #include "platform/graphics/graphics.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/widget_p.h"
+#include "platform/ui/ui_support.h" // tests/platform/ui: App(), W()
 
 namespace {
-
-TApplication& App()
-{
-    static TApplication* app = new TApplication();
-    return *app;
-}
 
 struct GradientFixture : ::testing::Test {
     TForm* form = nullptr;

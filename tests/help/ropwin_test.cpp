@@ -12,16 +12,10 @@
 #include "help/troppop.h"
 #include "platform/graphics/graphics.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/widget_p.h"
+#include "platform/ui/ui_support.h" // tests/platform/ui: App(), W()
 #include "platform/ui/winapi.h"
 
 namespace {
-
-TApplication& App()
-{
-    static TApplication* app = new TApplication();
-    return *app;
-}
 
 // Polls the event loop of the modal display until `ready` holds, then runs `act` once.
 void WhenReady(std::function<bool()> ready, std::function<void()> act)
