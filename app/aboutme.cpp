@@ -9,8 +9,7 @@
 TAboutBox* AboutBox = nullptr;
 
 namespace {
-template <class T>
-T* Part(TForm& form, const char* name)
+template <class T> T* Part(TForm& form, const char* name)
 {
     auto* c = dynamic_cast<T*>(form.FindComponent(name));
     if (!c)
