@@ -202,7 +202,13 @@ void TControlWidget::UnderlayFromBackingStore(const QRect& r)
         return;
     auto* image = static_cast<QImage*>(dev);
     QPoint offset = mapTo(win, QPoint(0, 0));
-    CopyImageToBuffer(image->copy(r.translated(offset)), Buffer(), r.left(), r.top());
+    QImage beneath = image->copy(r.translated(offset));
+    // Our paints reach the window with the buffers' zero top byte. The xcb backing store keeps
+    // ARGB32_Premultiplied, where those pixels read as fully transparent and a conversion turns
+    // them black; the colour bits themselves are what the window shows, so take them as they are.
+    if (beneath.format() == QImage::Format_ARGB32_Premultiplied || beneath.format() == QImage::Format_ARGB32)
+        beneath.reinterpretAsFormat(QImage::Format_RGB32);
+    CopyImageToBuffer(beneath, Buffer(), r.left(), r.top());
 }
 
 bool TControlWidget::event(QEvent* e)
