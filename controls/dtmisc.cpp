@@ -9,7 +9,10 @@ namespace {
 // Palette-relative: the system maps the colour to the nearest entry of the selected palette.
 constexpr TColor PaletteRelative = 0x02000000;
 
-bool SameRgb(TColor a, TColor b) { return ColorToRGB(a) == ColorToRGB(b); }
+bool SameRgb(TColor a, TColor b)
+{
+    return ColorToRGB(a) == ColorToRGB(b);
+}
 } // namespace
 
 TColor GradientColor(TColor fromColor, TColor toColor, int n, int i)
@@ -83,7 +86,8 @@ void DrawGradient(TCanvas& canvas, TColor fromColor, TColor toColor, int n, TFou
     int diameter = 0;
     if (style == fsCircular) {
         // The one floating-point step; an exact half goes to the even integer.
-        const double diagonal = std::sqrt(static_cast<double>(width) * width + static_cast<double>(height) * height);
+        const double diagonal =
+            std::sqrt(static_cast<double>(width) * width + static_cast<double>(height) * height);
         diameter = static_cast<int>(std::nearbyint(diagonal + 0.5));
     }
 
@@ -143,7 +147,10 @@ TFountainFill::TFountainFill(TComponent* owner) : TGraphicControl(owner)
     SetControlStyle(ControlStyle() | csOpaque);
 }
 
-TFountainFill::~TFountainFill() { DropPalette(); }
+TFountainFill::~TFountainFill()
+{
+    DropPalette();
+}
 
 void TFountainFill::DropPalette()
 {
@@ -153,7 +160,10 @@ void TFountainFill::DropPalette()
     }
 }
 
-void TFountainFill::SetDrawOnScreen(bool v) { drawOnScreen_ = v; }
+void TFountainFill::SetDrawOnScreen(bool v)
+{
+    drawOnScreen_ = v;
+}
 
 void TFountainFill::SetFromColor(TColor c)
 {
@@ -208,7 +218,8 @@ void TFountainFill::Paint()
 {
     if (usePalette_ && !palette_)
         palette_ = CreateGradientPalette(fromColor_, toColor_, steps_);
-    PaintGradient(*Canvas(), fromColor_, toColor_, steps_, style_, Height(), Width(), palette_, drawOnScreen_);
+    PaintGradient(*Canvas(), fromColor_, toColor_, steps_, style_, Height(), Width(), palette_,
+                  drawOnScreen_);
 }
 
 namespace {

@@ -28,7 +28,10 @@ enum Part : uint8_t {
     ptRightMiddle,
 };
 
-int16_t Narrow(int v) { return static_cast<int16_t>(v); }
+int16_t Narrow(int v)
+{
+    return static_cast<int16_t>(v);
+}
 } // namespace
 
 TStretchHandle::TStretchHandle(TComponent* owner) : TCustomControl(owner)
@@ -40,9 +43,15 @@ TStretchHandle::TStretchHandle(TComponent* owner) : TCustomControl(owner)
 
 TStretchHandle::~TStretchHandle() = default;
 
-void TStretchHandle::SetGridX(int v) { gridX_ = static_cast<GridValues>(std::clamp(v, 1, 100)); }
+void TStretchHandle::SetGridX(int v)
+{
+    gridX_ = static_cast<GridValues>(std::clamp(v, 1, 100));
+}
 
-void TStretchHandle::SetGridY(int v) { gridY_ = static_cast<GridValues>(std::clamp(v, 1, 100)); }
+void TStretchHandle::SetGridY(int v)
+{
+    gridY_ = static_cast<GridValues>(std::clamp(v, 1, 100));
+}
 
 void TStretchHandle::SetSnapToGrid(bool v)
 {
@@ -151,14 +160,10 @@ void TStretchHandle::Paint()
     canvas.Brush().SetStyle(bsSolid);
     canvas.Brush().SetColor(currentColor_);
     const TRect squares[] = {
-        Rect(0, 0, SquareSize, SquareSize),
-        Rect(r - SquareSize, 0, r, SquareSize),
-        Rect(r - SquareSize, b - SquareSize, r, b),
-        Rect(0, b - SquareSize, SquareSize, b),
-        Rect(mx - 2, 0, mx + 3, SquareSize),
-        Rect(mx - 2, b - SquareSize, mx + 3, b),
-        Rect(0, my - 2, SquareSize, my + 3),
-        Rect(r - SquareSize, my - 2, r, my + 3),
+        Rect(0, 0, SquareSize, SquareSize),         Rect(r - SquareSize, 0, r, SquareSize),
+        Rect(r - SquareSize, b - SquareSize, r, b), Rect(0, b - SquareSize, SquareSize, b),
+        Rect(mx - 2, 0, mx + 3, SquareSize),        Rect(mx - 2, b - SquareSize, mx + 3, b),
+        Rect(0, my - 2, SquareSize, my + 3),        Rect(r - SquareSize, my - 2, r, my + 3),
     };
     for (const TRect& sq : squares)
         canvas.FillRect(sq);
@@ -196,16 +201,46 @@ TOutlineRect TStretchHandle::ComputeDragBounds(int x, int y) const
     const int dy = y - dragStart_.Y;
     int l = Left(), t = Top(), w = Width(), h = Height();
     switch (dragPart_) {
-    case ptBody: l += dx; t += dy; break;
-    case ptTopLeft: l += dx; t += dy; w -= dx; h -= dy; break;
-    case ptTopRight: t += dy; w += dx; h -= dy; break;
-    case ptBottomLeft: l += dx; w -= dx; h += dy; break;
-    case ptBottomRight: w += dx; h += dy; break;
-    case ptTopMiddle: t += dy; h -= dy; break;
-    case ptLeftMiddle: l += dx; w -= dx; break;
-    case ptBottomMiddle: h += dy; break;
-    case ptRightMiddle: w += dx; break;
-    default: break;
+    case ptBody:
+        l += dx;
+        t += dy;
+        break;
+    case ptTopLeft:
+        l += dx;
+        t += dy;
+        w -= dx;
+        h -= dy;
+        break;
+    case ptTopRight:
+        t += dy;
+        w += dx;
+        h -= dy;
+        break;
+    case ptBottomLeft:
+        l += dx;
+        w -= dx;
+        h += dy;
+        break;
+    case ptBottomRight:
+        w += dx;
+        h += dy;
+        break;
+    case ptTopMiddle:
+        t += dy;
+        h -= dy;
+        break;
+    case ptLeftMiddle:
+        l += dx;
+        w -= dx;
+        break;
+    case ptBottomMiddle:
+        h += dy;
+        break;
+    case ptRightMiddle:
+        w += dx;
+        break;
+    default:
+        break;
     }
     // The far side stops; the near side keeps following the pointer.
     w = std::max(w, MinSize);
@@ -293,10 +328,10 @@ void TStretchHandle::MouseMove(TShiftState shift, int x, int y)
             Part part;
             TCursor cursor;
         } zones[] = {
-            {left && top, ptTopLeft, crSizeNWSE},        {right && bottom, ptBottomRight, crSizeNWSE},
-            {right && top, ptTopRight, crSizeNESW},      {left && bottom, ptBottomLeft, crSizeNESW},
-            {midX && top, ptTopMiddle, crSizeNS},        {midX && bottom, ptBottomMiddle, crSizeNS},
-            {midY && left, ptLeftMiddle, crSizeWE},      {midY && right, ptRightMiddle, crSizeWE},
+            {left && top, ptTopLeft, crSizeNWSE},   {right && bottom, ptBottomRight, crSizeNWSE},
+            {right && top, ptTopRight, crSizeNESW}, {left && bottom, ptBottomLeft, crSizeNESW},
+            {midX && top, ptTopMiddle, crSizeNS},   {midX && bottom, ptBottomMiddle, crSizeNS},
+            {midY && left, ptLeftMiddle, crSizeWE}, {midY && right, ptRightMiddle, crSizeWE},
         };
         for (const auto& z : zones)
             if (z.hit) {
@@ -344,11 +379,20 @@ void TStretchHandle::KeyDown(Word& key, TShiftState shift)
 {
     int dx = 0, dy = 0;
     switch (key) {
-    case VK_UP: dy = -1; break;
-    case VK_DOWN: dy = 1; break;
-    case VK_LEFT: dx = -1; break;
-    case VK_RIGHT: dx = 1; break;
-    default: break;
+    case VK_UP:
+        dy = -1;
+        break;
+    case VK_DOWN:
+        dy = 1;
+        break;
+    case VK_LEFT:
+        dx = -1;
+        break;
+    case VK_RIGHT:
+        dx = 1;
+        break;
+    default:
+        break;
     }
     if (dx != 0 || dy != 0) {
         if (Child)

@@ -143,9 +143,15 @@ void TRopInst::FormClose(TObject*, TCloseAction&)
     PopBrush.reset();
 }
 
-void TRopInst::FormKeyDown(TObject*, Word&, TShiftState) { Close(); }
+void TRopInst::FormKeyDown(TObject*, Word&, TShiftState)
+{
+    Close();
+}
 
-void TRopInst::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int) { Close(); }
+void TRopInst::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int)
+{
+    Close();
+}
 
 void TRopInst::Timer1Timer(TObject*)
 {
@@ -155,6 +161,9 @@ void TRopInst::Timer1Timer(TObject*)
 }
 
 namespace {
-void RegisterRopInst() { TClassRegistry::Register<TRopInst, TForm>("TRopInst"); }
+void RegisterRopInst()
+{
+    TClassRegistry::Register<TRopInst, TForm>("TRopInst");
+}
 TClassRegistrar registerRopInst(&RegisterRopInst, 20);
 } // namespace

@@ -43,13 +43,18 @@ namespace {
 void RegisterRopWin()
 {
     auto& info = TClassRegistry::Register<TRopWin, TComponent>("TRopWin");
-    Prop<TRopWin>(info, "Brush.Color",
-                  [](TRopWin& r, const TFormValue& v, TReadContext& ctx) { r.Brush()->SetColor(ctx.Color(v)); });
+    Prop<TRopWin>(info, "Brush.Color", [](TRopWin& r, const TFormValue& v, TReadContext& ctx) {
+        r.Brush()->SetColor(ctx.Color(v));
+    });
     Prop<TRopWin>(info, "Brush.Style", [](TRopWin& r, const TFormValue& v, TReadContext& ctx) {
-        r.Brush()->SetStyle(static_cast<TBrushStyle>(
-            ctx.Enum(v, {{"bsSolid", bsSolid}, {"bsClear", bsClear}, {"bsHorizontal", bsHorizontal},
-                         {"bsVertical", bsVertical}, {"bsFDiagonal", bsFDiagonal}, {"bsBDiagonal", bsBDiagonal},
-                         {"bsCross", bsCross}, {"bsDiagCross", bsDiagCross}})));
+        r.Brush()->SetStyle(static_cast<TBrushStyle>(ctx.Enum(v, {{"bsSolid", bsSolid},
+                                                                  {"bsClear", bsClear},
+                                                                  {"bsHorizontal", bsHorizontal},
+                                                                  {"bsVertical", bsVertical},
+                                                                  {"bsFDiagonal", bsFDiagonal},
+                                                                  {"bsBDiagonal", bsBDiagonal},
+                                                                  {"bsCross", bsCross},
+                                                                  {"bsDiagCross", bsDiagCross}})));
     });
     PropFont(info, "Font", &TRopWin::Font);
     PropStrings(info, "Lines.Strings", &TRopWin::Lines);

@@ -169,7 +169,7 @@ TEST_F(GradientFixture, CirclesOfAWideControlShrinkAroundItsCentre)
     Show();
     QImage img = Grab();
     auto band = [](int i) { return GradientColor(clBlack, RGB(255, 0, 0), 4, i); };
-    EXPECT_EQ(At(img, 0, 0), band(0));  // the 112 circle covers the corners
+    EXPECT_EQ(At(img, 0, 0), band(0)); // the 112 circle covers the corners
     EXPECT_EQ(At(img, 99, 49), band(0));
     EXPECT_EQ(At(img, 7, 25), band(0)); // 84: 8 .. 91
     EXPECT_EQ(At(img, 8, 25), band(1));

@@ -113,10 +113,25 @@ TEST_F(HandleFixture, AttachLaysTheHandleAroundTheButtonAndPaintsOnlyTheSquares)
     const QImage img = Screen();
     auto at = [&](int x, int y) { return At(img, 13 + x, 90 + y); };
     auto beneath = [&](int x, int y) { return At(plain, 13 + x, 90 + y); };
-    for (auto [x, y] : {std::pair{0, 0}, {4, 4}, {99, 0}, {103, 4}, {99, 39}, {103, 43}, {0, 39}, {4, 43},
-                        {50, 0}, {54, 4}, {50, 39}, {54, 43}, {0, 20}, {4, 24}, {99, 20}, {103, 24}})
+    for (auto [x, y] : {std::pair{0, 0},
+                        {4, 4},
+                        {99, 0},
+                        {103, 4},
+                        {99, 39},
+                        {103, 43},
+                        {0, 39},
+                        {4, 43},
+                        {50, 0},
+                        {54, 4},
+                        {50, 39},
+                        {54, 43},
+                        {0, 20},
+                        {4, 24},
+                        {99, 20},
+                        {103, 24}})
         EXPECT_EQ(at(x, y), clBlack) << x << "," << y;
-    for (auto [x, y] : {std::pair{5, 5}, {50, 20}, {104, 0}, {98, 2}, {0, 44}, {49, 2}, {55, 2}, {2, 19}, {2, 25}})
+    for (auto [x, y] :
+         {std::pair{5, 5}, {50, 20}, {104, 0}, {98, 2}, {0, 44}, {49, 2}, {55, 2}, {2, 19}, {2, 25}})
         EXPECT_EQ(at(x, y), beneath(x, y)) << x << "," << y;
     EXPECT_NE(beneath(50, 20), clWhite); // the button face, not an erased background
 }
@@ -155,7 +170,9 @@ TEST_F(HandleFixture, BodyDragDrawsAnOutlineAndMovesOnlyAtTheRelease)
 {
     handle->Attach(button);
     TRect seenByMouseUp;
-    handle->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { seenByMouseUp = button->BoundsRect(); };
+    handle->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        seenByMouseUp = button->BoundsRect();
+    };
     const QImage before = Screen();
 
     Hover(handle, QPoint(50, 20));
@@ -191,7 +208,9 @@ TEST_F(HandleFixture, ResizingReachesTheMouseUpEventAndStopsAtFivePixels)
 {
     handle->Attach(button);
     TRect seenByMouseUp;
-    handle->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { seenByMouseUp = button->BoundsRect(); };
+    handle->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        seenByMouseUp = button->BoundsRect();
+    };
     Drag(handle, QPoint(104, 44), QPoint(124, 54));
     EXPECT_EQ(seenByMouseUp, Bounds(15, 92, 120, 50));
 

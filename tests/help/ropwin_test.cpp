@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include "help/ropwin.h"
 #include "help/troppop.h"
 #include "platform/graphics/graphics.h"
@@ -17,18 +18,20 @@
 
 namespace {
 
-// Polls the event loop of the modal display until `ready` holds, then runs `act` once.
-void WhenReady(std::function<bool()> ready, std::function<void()> act)
+// Polls the event loop of the modal display until `ready` holds, then runs `act` once. The
+// caller keeps the poller for as long as the display runs, so it never outlives what it captured.
+[[nodiscard]] std::unique_ptr<QTimer> WhenReady(std::function<bool()> ready, std::function<void()> act)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, ready, act] {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* t = timer.get();
+    QObject::connect(t, &QTimer::timeout, [t, ready, act] {
         if (ready()) {
-            timer->stop();
-            timer->deleteLater();
+            t->stop();
             act();
         }
     });
-    timer->start(10);
+    t->start(10);
+    return timer;
 }
 
 struct PopupFixture : ::testing::Test {
@@ -62,11 +65,11 @@ struct PopupFixture : ::testing::Test {
     // Runs `look` once the pop-up is up, then closes it with a key.
     void ShowAndLook(std::function<void(TRopInst&)> look)
     {
-        WhenReady([this] { return PopupShown(); },
-                  [this, look] {
-                      look(*rop->PopForm());
-                      QTest::keyClick(rop->PopForm()->Widget(), Qt::Key_Space);
-                  });
+        auto waiting = WhenReady([this] { return PopupShown(); },
+                                 [this, look] {
+                                     look(*rop->PopForm());
+                                     QTest::keyClick(rop->PopForm()->Widget(), Qt::Key_Space);
+                                 });
         rop->ShowPopup();
     }
     // The size the text of the lines takes in the pop-up's font.
@@ -87,15 +90,16 @@ TEST_F(PopupFixture, EmptyLinesShowTheErrorBoxAndNothingElse)
 {
     std::string text, title;
     bool popupSeen = false;
-    WhenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
-              [&] {
-                  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                  text = box->text().toStdString();
-                  title = box->windowTitle().toStdString();
-                  popupSeen = rop->PopForm() != nullptr;
-                  ASSERT_EQ(box->buttons().size(), 1);
-                  QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
-              });
+    auto waiting =
+        WhenReady([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+                  [&] {
+                      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                      text = box->text().toStdString();
+                      title = box->windowTitle().toStdString();
+                      popupSeen = rop->PopForm() != nullptr;
+                      ASSERT_EQ(box->buttons().size(), 1);
+                      QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+                  });
     rop->ShowPopup();
     EXPECT_EQ(text, "The Lines is empty");
     EXPECT_EQ(title, "Error");
@@ -192,13 +196,15 @@ TEST_F(PopupFixture, ClosesByKeyByClickAndByItsTimer)
     rop->Lines()->Add("Press any key");
 
     // A click anywhere on the pop-up.
-    WhenReady([this] { return PopupShown(); },
-              [this] { QTest::mouseClick(rop->PopForm()->Widget(), Qt::RightButton, {}, QPoint(3, 3)); });
+    auto clicking =
+        WhenReady([this] { return PopupShown(); },
+                  [this] { QTest::mouseClick(rop->PopForm()->Widget(), Qt::RightButton, {}, QPoint(3, 3)); });
     rop->ShowPopup();
     EXPECT_EQ(rop->PopForm(), nullptr);
 
     // A key.
-    WhenReady([this] { return PopupShown(); }, [this] { QTest::keyClick(rop->PopForm()->Widget(), Qt::Key_Escape); });
+    auto typing = WhenReady([this] { return PopupShown(); },
+                            [this] { QTest::keyClick(rop->PopForm()->Widget(), Qt::Key_Escape); });
     rop->ShowPopup();
     EXPECT_EQ(rop->PopForm(), nullptr);
 
@@ -206,18 +212,22 @@ TEST_F(PopupFixture, ClosesByKeyByClickAndByItsTimer)
     rop->SetTimeClose(30);
     bool guardClosed = false;
     bool timerArmed = false;
-    WhenReady([this] { return PopupShown(); },
-              [&] {
-                  timerArmed = rop->PopForm()->Timer1->Enabled() && rop->PopForm()->Timer1->Interval() == 30;
-                  TRopInst* shown = rop->PopForm();
-                  QTimer::singleShot(5000, [&, shown] {
-                      if (rop->PopForm() == shown) {
-                          guardClosed = true;
-                          shown->Close();
-                      }
-                  });
-              });
+    QTimer guard; // dies with the test, so it can never fire into a later one
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (rop->PopForm()) {
+            guardClosed = true;
+            rop->PopForm()->Close();
+        }
+    });
+    auto watching = WhenReady([this] { return PopupShown(); },
+                              [&] {
+                                  timerArmed = rop->PopForm()->Timer1->Enabled() &&
+                                               rop->PopForm()->Timer1->Interval() == 30;
+                                  guard.start(5000);
+                              });
     rop->ShowPopup();
+    guard.stop();
     EXPECT_TRUE(timerArmed);
     EXPECT_FALSE(guardClosed);
     EXPECT_EQ(rop->PopForm(), nullptr);
