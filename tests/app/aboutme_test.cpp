@@ -42,26 +42,30 @@ TColor PixelOf(const TBitmap& b, int x, int y)
     return PixelToColor(b.ScanLine(y)[x] & 0xFFFFFF);
 }
 
-// Runs `step` from inside the modal loop once the box is the active modal window; a box still up
-// after five seconds is closed so that a broken click fails the test instead of hanging it.
-void WhileModal(TAboutBox* box, std::function<void()> step)
-{
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, box, step] {
-        if (QApplication::activeModalWidget() != FrameOf(box))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        step();
-    });
-    poll->start(10);
-    QTimer::singleShot(5000, [box] {
-        if (box->Modal()) {
-            ADD_FAILURE() << "the about box was still open";
-            box->SetModalResult(mrCancel);
-        }
-    });
-}
+// Runs a step from inside the modal loop once the box is the active modal window; a box still up
+// after five seconds is closed so that a broken click fails the test instead of hanging it. The
+// timers live as long as this object, so none fires after the test.
+struct WhileModal {
+    QTimer poll, guard;
+    WhileModal(TAboutBox* box, std::function<void()> step)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this, box, step] {
+            if (QApplication::activeModalWidget() != FrameOf(box))
+                return;
+            poll.stop();
+            step();
+        });
+        QObject::connect(&guard, &QTimer::timeout, [box] {
+            if (box->Modal()) {
+                ADD_FAILURE() << "the about box was still open";
+                box->SetModalResult(mrCancel);
+            }
+        });
+        guard.setSingleShot(true);
+        poll.start(10);
+        guard.start(5000);
+    }
+};
 
 struct AboutBoxTest : ::testing::Test {
     TAboutBox* box = nullptr;
@@ -157,7 +161,7 @@ TEST_F(AboutBoxTest, ShownAtTheGivenPlaceAndClosedByAClickOnItsButton)
         int left = -1, top = -1;
         QPoint framePos;
         bool shown = false;
-        WhileModal(box, [&] {
+        WhileModal whileModal(box, [&] {
             left = box->Left();
             top = box->Top();
             framePos = FrameOf(box)->geometry().topLeft();
