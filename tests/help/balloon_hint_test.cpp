@@ -17,6 +17,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/widget_p.h"
 #include "platform/ui/winapi.h"
+#include "support/qtinput.h"
 #include "support/testutil.h"
 
 namespace {
@@ -80,8 +81,8 @@ struct HintFixture : ::testing::Test {
     bool RestOnPanel(QPoint at = QPoint(10, 10))
     {
         // From elsewhere, so that the move is a move even where the last test left the mouse.
-        QTest::mouseMove(W(other), QPoint(40, 40));
-        QTest::mouseMove(W(panel), at);
+        MoveMouse(W(other), QPoint(40, 40));
+        MoveMouse(W(panel), at);
         return QTest::qWaitFor([this] { return Shown(); }, 2000);
     }
 };
@@ -162,8 +163,8 @@ TEST_F(HintFixture, NoBalloonWhileAButtonIsHeldWithNoShowMouseDown)
         balloonHint->SetOperation(op);
         QTest::mousePress(W(panel), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_LT(GetKeyState(VK_LBUTTON), 0);
-        QTest::mouseMove(W(other), QPoint(5, 5));
-        QTest::mouseMove(W(panel), QPoint(8, 8));
+        MoveMouse(W(other), QPoint(5, 5));
+        MoveMouse(W(panel), QPoint(8, 8));
         QTest::qWait(150);
         if (op == boDefault) {
             EXPECT_TRUE(Shown());
@@ -181,9 +182,9 @@ TEST_F(HintFixture, NoBalloonWhileAButtonIsHeldWithNoShowMouseDown)
 TEST_F(HintFixture, TheSecondMouseMoveTakesTheBalloonAway)
 {
     ASSERT_TRUE(RestOnPanel());
-    QTest::mouseMove(W(panel), QPoint(12, 11));
+    MoveMouse(W(panel), QPoint(12, 11));
     EXPECT_TRUE(Shown()) << "the first move after showing is let through";
-    QTest::mouseMove(W(panel), QPoint(14, 12));
+    MoveMouse(W(panel), QPoint(14, 12));
     EXPECT_FALSE(Shown());
     EXPECT_EQ(HintWatchHook, nullptr);
     EXPECT_EQ(WatchedHintWindow, nullptr);
@@ -194,7 +195,7 @@ TEST_F(HintFixture, AClickAnywhereTakesTheBalloonAway)
 {
     for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(static_cast<int>(button));
-        QTest::mouseMove(W(other), QPoint(5, 5));
+        MoveMouse(W(other), QPoint(5, 5));
         ASSERT_TRUE(RestOnPanel(QPoint(10 + static_cast<int>(button), 10)));
         QTest::mousePress(W(other), button, {}, QPoint(30, 30));
         EXPECT_FALSE(Shown());
@@ -240,7 +241,7 @@ TEST_F(HintFixture, ActiveSwitchesTheApplicationsHintWindowClass)
     balloonHint->SetActive(true);
     ASSERT_NE(Balloon(), nullptr);
     EXPECT_EQ(Balloon()->Settings, &balloonHint->Settings());
-    QTest::mouseMove(W(other), QPoint(5, 5));
+    MoveMouse(W(other), QPoint(5, 5));
     ASSERT_TRUE(RestOnPanel());
     EXPECT_NE(Balloon(), nullptr);
 }
