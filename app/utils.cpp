@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <system_error>
 #include "platform/dos/dosfs.h"
+#include "platform/dos/files.h"
 #include "platform/dos/shortstr.h"
+#include "platform/dos/streams.h"
 #include "platform/ui/dialogs.h"
 
 std::string JoinPath(const std::string& dir)
@@ -87,3 +89,24 @@ std::string SettingsPath()
 }
 
 void SetSettingsPathOverride(const std::string& hostPath) { SettingsOverride() = hostPath; }
+
+bool CopyFile(const HostPath& src, const std::string& dst)
+{
+    // 1. Left to the caller's caller: the general error handler names the file.
+    TFileStream in(src, fmOpenRead);
+    try {
+        const std::string target = CheckedPath(dst);
+        // Through a temporary file a copy onto src itself (by another drive letter, a link) would
+        // do no harm, but in a read-only directory the file is written in place: src would be
+        // emptied before it is read.
+        std::error_code ec;
+        if (std::filesystem::equivalent(src.path, DosToHost(target), ec))
+            return true;
+        // 2-3. The destination is replaced only once all of src has reached the new file.
+        WriteFileReplacing(target, [&in](TStream& out) { out.CopyFrom(in, 0); });
+    } catch (const std::exception&) {
+        return false;
+    }
+    // 4. The streams close as they go.
+    return true;
+}

@@ -29,3 +29,11 @@ std::string SettingsPath();
 std::string SettingsPathFor(const std::string& executable);
 // Tests point the settings file elsewhere; an empty text returns to the executable's own.
 void SetSettingsPathOverride(const std::string& hostPath);
+
+// Copies the bytes of file src (the real host file a catalogue entry keeps) to the file dst (a DOS
+// path), replacing a file of that name without a question. A source that cannot be opened is not
+// handled here: EInOutError ("Cannot open file " and the name) reaches the caller. Any other
+// failure gives false and leaves dst as it was, since the copy replaces it only once complete; a
+// copy onto src itself, by whatever path, leaves the file intact and gives true.
+struct HostPath;
+bool CopyFile(const HostPath& src, const std::string& dst);
