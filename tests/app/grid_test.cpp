@@ -1,0 +1,160 @@
+// The thumbnail grid: rows per entry count, cells and indexes, the character search and the
+// cell drawing, through real keys and clicks on the shown window.
+#include <QImage>
+#include "app/mygrid.h"
+#include "platform/ui/widget_p.h"
+#include "tests/app/app_support.h"
+
+namespace {
+
+struct GridFixture : MainFormFixture {
+    void StartWith(const std::vector<std::string>& names, const std::string& settings = "")
+    {
+        for (const std::string& n : names)
+            tmp.write("c/icons/" + n, SolidIcon(0xFFFF0000));
+        Settings("[General]\nSrcDirectory=c:\\icons\n" + settings);
+        Start();
+    }
+    TMyGrid* Grid() const { return form->Grid; }
+    QImage Shot() const { return W(Grid())->grab().toImage(); }
+    static uint32_t Rgb(const QImage& img, int x, int y) { return img.pixel(x, y) & 0xFFFFFF; }
+};
+
+std::vector<std::string> Numbered(int n)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back("n" + std::to_string(10 + i) + ".ico");
+    return out;
+}
+
+TEST_F(GridFixture, RowCountLeavesAnEmptyCellInTheLastRow)
+{
+    for (auto [entries, rows] : {std::pair{10, 3}, {7, 2}, {5, 2}}) {
+        SCOPED_TRACE(entries);
+        tmp.mkdir("c/g" + std::to_string(entries));
+        for (const std::string& n : Numbered(entries))
+            tmp.write("c/g" + std::to_string(entries) + "/" + n, SolidIcon(0xFFFF0000));
+    }
+    Start();
+    for (auto [entries, rows] : {std::pair{10, 3}, {7, 2}, {5, 2}}) {
+        SCOPED_TRACE(entries);
+        form->ScanDirectory("c:\\g" + std::to_string(entries));
+        EXPECT_EQ(Grid()->RowCount(), rows);
+        EXPECT_EQ(Grid()->ColCount(), 5);
+        EXPECT_EQ(Grid()->Col(), 0);
+        EXPECT_EQ(Grid()->Row(), 0);
+    }
+    // With 7 entries entry 6 is at column 1 of row 1, and column 2 there is empty.
+    EXPECT_EQ(form->CellIndex(1, 1), 6);
+    EXPECT_EQ(form->CellIndex(2, 1), 7);
+}
+
+TEST_F(GridFixture, SelectCellClampsToTheLastRow)
+{
+    StartWith(Numbered(10));
+    form->SelectCell(12);
+    EXPECT_EQ(Grid()->Row(), 2);
+    EXPECT_EQ(Grid()->Col(), 2);
+    form->SelectCell(99);
+    EXPECT_EQ(Grid()->Row(), 2);
+    EXPECT_EQ(Grid()->Col(), 4);
+}
+
+TEST_F(GridFixture, TypedCharacterSelectsTheNextEntryStartingWithIt)
+{
+    StartWith({"Apple.ico", "Berry.ico", "Bird.ico", "Cat.ico"});
+    ASSERT_EQ(Names(), (std::vector<std::string>{"Apple", "Berry", "Bird", "Cat"}));
+    struct Step {
+        int from;
+        char key;
+        int to;
+    } steps[] = {
+        {1, 'b', 2}, {2, 'b', 1}, {1, 'B', 2}, {1, '7', 1}, {3, 'a', 0}, {4, 'a', 0}, {0, 'z', 0}, {0, 'c', 3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(1, s.key) + " from " + std::to_string(s.from));
+        form->SelectCell(s.from);
+        QTest::keyClick(W(Grid()), s.key);
+        EXPECT_EQ(form->CellIndex(Grid()->Col(), Grid()->Row()), s.to);
+    }
+    // The arrow keys move the current cell and render the entry under it.
+    form->SelectCell(0);
+    QTest::keyClick(W(Grid()), Qt::Key_Right);
+    EXPECT_EQ(Grid()->Col(), 1);
+}
+
+TEST_F(GridFixture, IconCellIsWhiteWithTheIconAndItsName)
+{
+    StartWith({"Apple.ico", "b.ico"});
+    // While another control has the focus the current cell takes the highlight-text colour,
+    // white on the cell's white; a click gives the grid the focus.
+    const TRect cell = Grid()->CellRect(0, 0);
+    QTest::mouseClick(W(Grid()), Qt::LeftButton, {}, QPoint(cell.Left + 5, cell.Top + 5));
+    ASSERT_EQ(form->ActiveControl(), static_cast<TWinControl*>(Grid()));
+    const QImage img = Shot();
+    const TRect empty = Grid()->CellRect(2, 0);
+    EXPECT_EQ(Rgb(img, cell.Left + 1, cell.Top + 1), 0xFFFFFFu);
+    EXPECT_EQ(Rgb(img, cell.Left + 8, cell.Top + 2), 0xFF0000u);
+    EXPECT_EQ(Rgb(img, cell.Left + 39, cell.Top + 33), 0xFF0000u);
+    EXPECT_EQ(Rgb(img, cell.Left + 40, cell.Top + 2), 0xFFFFFFu);
+    // The name: red letters in the band below the icon, centred on the icon's middle.
+    TCanvas& canvas = *Grid()->Canvas();
+    canvas.SetFont(*Grid()->Font());
+    const int w = canvas.TextWidth("Apple");
+    const int x0 = cell.Left + 24 - w / 2;
+    int redLeft = -1, redRight = -1;
+    for (int y = cell.Top + 34; y < cell.Bottom; ++y)
+        for (int x = cell.Left; x < cell.Right; ++x)
+            if (Rgb(img, x, y) == 0xFF0000u) {
+                redLeft = redLeft < 0 ? x : std::min(redLeft, x);
+                redRight = std::max(redRight, x);
+            }
+    ASSERT_GE(redLeft, 0) << "no name drawn";
+    EXPECT_GE(redLeft, x0);
+    EXPECT_LT(redRight, x0 + w);
+    // A cell past the last entry keeps the grid's own background.
+    EXPECT_NE(Rgb(img, empty.Left + 20, empty.Top + 10), 0xFF0000u);
+}
+
+TEST_F(GridFixture, BitmapCellsAreStretchedToFortyByThirtyTwo)
+{
+    // 16 x 16, one colour per quadrant; and a 100 x 20 one.
+    iconfactory::BmpImage q;
+    q.Width = q.Height = 16;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            q.Pixels.push_back(y < 8 ? (x < 8 ? 0xFF0000FF : 0xFF00FF00) : (x < 8 ? 0xFFFF0000 : 0xFF000080));
+    tmp.write("c/icons/a.bmp", iconfactory::BuildBmp(q));
+    tmp.write("c/icons/wide.bmp", SolidBmp(100, 20, 0xFF123456));
+    Settings("[General]\nSrcDirectory=c:\\icons\nIcons=0\n");
+    Start();
+    const QImage img = Shot();
+    const TRect cell = Grid()->CellRect(0, 0);
+    const int l = cell.Left + 8, t = cell.Top + 2;
+    EXPECT_EQ(Rgb(img, l, t), 0x0000FFu);
+    EXPECT_EQ(Rgb(img, l + 19, t + 15), 0x0000FFu);
+    EXPECT_EQ(Rgb(img, l + 20, t + 15), 0x00FF00u);
+    EXPECT_EQ(Rgb(img, l + 19, t + 16), 0xFF0000u);
+    EXPECT_EQ(Rgb(img, l + 39, t + 31), 0x000080u);
+    EXPECT_EQ(Rgb(img, l + 40, t + 10), 0xFFFFFFu);
+    const TRect second = Grid()->CellRect(1, 0);
+    EXPECT_EQ(Rgb(img, second.Left + 8, second.Top + 2), 0x123456u);
+    EXPECT_EQ(Rgb(img, second.Left + 47, second.Top + 33), 0x123456u);
+
+    // A click on the second cell makes it the current image.
+    EXPECT_EQ(form->BmpPanel->Caption(), " BMP size = 16 x 16");
+    QTest::mouseClick(W(Grid()), Qt::LeftButton, {}, QPoint(second.Left + 20, second.Top + 20));
+    EXPECT_EQ(form->BmpPanel->Caption(), " BMP size = 100 x 20");
+}
+
+TEST(MyGrid, AsksForArrowsAndCharactersOnly)
+{
+    App();
+    TMyGrid grid(nullptr);
+    EXPECT_EQ(grid.Perform(WM_GETDLGCODE), 0x0081);
+    grid.SetOptions(grid.Options() | goTabs);
+    EXPECT_EQ(grid.Perform(WM_GETDLGCODE), 0x0081);
+}
+
+} // namespace
