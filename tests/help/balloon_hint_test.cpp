@@ -59,6 +59,9 @@ struct HintFixture : ::testing::Test {
         App().SetShowHint(true);
         form->Show();
         (void)QTest::qWaitForWindowExposed(reinterpret_cast<QWidget*>(form->Frame()));
+        // The pointer rests on the control without a hint: crossings left over from the last
+        // test's windows are delivered by now and start no hint.
+        MoveMouse(W(other), QPoint(60, 40));
         QApplication::processEvents();
     }
     void TearDown() override

@@ -1,6 +1,9 @@
 #pragma once
 // Mouse moves for tests that run under the offscreen platform and under X11 alike.
-#include <QGuiApplication>
+#include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -10,6 +13,24 @@
 // test that moves twice would otherwise see a single move or none at all.
 inline void MoveMouse(QWidget* w, QPoint p)
 {
+    struct Arrival : QObject {
+        QPoint global;
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            // A move into a window from outside arrives as its entry.
+            if ((e->type() == QEvent::MouseMove || e->type() == QEvent::Enter) &&
+                static_cast<QSinglePointEvent*>(e)->globalPosition().toPoint() == global)
+                seen = true;
+            return false;
+        }
+    } arrival;
+    arrival.global = w->mapToGlobal(p);
+    // The window system reports no move to where the pointer already is.
+    const bool moves = QCursor::pos() != arrival.global;
+    qApp->installEventFilter(&arrival);
     QTest::mouseMove(w, p);
-    QGuiApplication::sync();
+    if (moves)
+        (void)QTest::qWaitFor([&] { return arrival.seen; }, 2000);
+    qApp->removeEventFilter(&arrival);
 }
