@@ -11,6 +11,7 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/ui_support.h" // tests/platform/ui: App(), W()
+#include "support/qtinput.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ struct HandleFixture : ::testing::Test {
     static TColor At(const QImage& img, int x, int y) { return PixelToColor(img.pixel(x, y) & 0xFFFFFF); }
 
     // QTest reads a position of (0, 0) as "the centre of the widget", so the corner tests use (1, 1).
-    static void Hover(TStretchHandle* h, QPoint p) { QTest::mouseMove(W(h), p); }
+    static void Hover(TStretchHandle* h, QPoint p) { MoveMouse(W(h), p); }
     static void Drag(TStretchHandle* h, QPoint from, QPoint to)
     {
         Hover(h, from);
