@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include "platform/graphics/graphics.h"
 #include "platform/ui/winapi.h"
+#include "support/qtinput.h"
 #include "ui_support.h"
 
 namespace {
@@ -324,7 +325,7 @@ TEST_F(Fixture, HintsAfterThePauseWhileTheSwitchIsOn)
     EXPECT_EQ(hw->Color(), 0x0080FFFF);
     ShowAndWait(form);
 
-    QTest::mouseMove(W(withHint), QPoint(5, 5));
+    MoveMouse(W(withHint), QPoint(5, 5));
     QTest::qWait(10);
     EXPECT_TRUE(RecordingHint::activations.empty()); // not before the pause
     (void)QTest::qWaitFor([] { return !RecordingHint::activations.empty(); }, 1000);
@@ -333,20 +334,20 @@ TEST_F(Fixture, HintsAfterThePauseWhileTheSwitchIsOn)
     EXPECT_TRUE(W(hw)->isVisible());
 
     // Moving onto a control without a hint hides it; nothing shows there.
-    QTest::mouseMove(W(plain), QPoint(5, 5));
+    MoveMouse(W(plain), QPoint(5, 5));
     EXPECT_FALSE(W(hw)->isVisible());
     QTest::qWait(80);
     EXPECT_EQ(RecordingHint::activations.size(), 1u);
 
     // Back on the hinted control, then the switch goes off: the window is destroyed.
-    QTest::mouseMove(W(withHint), QPoint(6, 6));
+    MoveMouse(W(withHint), QPoint(6, 6));
     (void)QTest::qWaitFor([] { return RecordingHint::activations.size() == 2; }, 1000);
     int destroyed = RecordingHint::destroyed;
     App().SetShowHint(false);
     EXPECT_EQ(RecordingHint::destroyed, destroyed + 1);
     EXPECT_EQ(App().HintWindow(), nullptr);
-    QTest::mouseMove(W(plain), QPoint(5, 5));
-    QTest::mouseMove(W(withHint), QPoint(5, 5));
+    MoveMouse(W(plain), QPoint(5, 5));
+    MoveMouse(W(withHint), QPoint(5, 5));
     QTest::qWait(80);
     EXPECT_EQ(RecordingHint::activations.size(), 2u);
     App().SetHintWindowClass(nullptr);
