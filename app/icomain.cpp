@@ -201,6 +201,14 @@ int TCatalogue::IndexOf(const std::string& name) const
 
 // The main window --------------------------------------------------------------------------------
 
+namespace {
+int64_t MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
 template <class T>
 T* TMainForm::Find(const char* name)
 {
@@ -353,6 +361,12 @@ void TMainForm::ScanDirectory(const std::string& dir)
     std::string kindText = " files in ";
     // 7.
     while (found == 0) {
+        // Painting is coalesced to about 60 frames a second: a paint costs far more than loading
+        // an icon, so painting after every file would make a large directory crawl.
+        const int64_t now = MonotonicMs();
+        const bool frameDue = now - lastFrame_ >= FrameMs;
+        if (frameDue)
+            lastFrame_ = now;
         try {
             kindText = IcoMode ? " ICO files in " : " BMP files in ";
             std::unique_ptr<TGraphic> image;
@@ -362,12 +376,12 @@ void TMainForm::ScanDirectory(const std::string& dir)
                 image = std::make_unique<TCatalogueBitmap>();
             image->LoadFromFile(HostPath{match.HostPath});
             Catalogue->Insert(StripExtension(match.Name), match.HostPath, std::move(image));
-            if (TopPanel)
+            if (TopPanel && frameDue)
                 TopPanel->Update();
         } catch (const std::exception&) {
             // A file that is not a readable image of the mode's kind makes no entry.
         }
-        if (BottomPanel)
+        if (BottomPanel && frameDue)
             BottomPanel->SetCaption(" Loading #" + std::to_string(Catalogue->Count()));
         Application->ProcessMessages();
         if (serial != scanSerial_ || !Catalogue) {

@@ -181,6 +181,9 @@ private:
     // Each scan takes the next number; a scan whose number is no longer the latest stops.
     unsigned scanSerial_ = 0;
     int scanDepth_ = 0;
+    // The scan's progress is painted at most once a frame.
+    static constexpr int64_t FrameMs = 16;
+    int64_t lastFrame_ = 0;
 };
 
 // The star spinner's handler and field, bound in a module of its own (icomain_bindings.cpp).
