@@ -9,7 +9,8 @@
 
 inline TApplication& App()
 {
-    static TApplication* app = new TApplication();
+    // One application object per test program, whichever test file makes it first.
+    static TApplication* app = Application ? Application : new TApplication();
     return *app;
 }
 
