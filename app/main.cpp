@@ -1,4 +1,5 @@
 // The program's main block.
+#include "app/aboutme.h"
 #include "app/icomain.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
     // 4. The main window's create step runs as it is made.
     TMainForm* mainForm = nullptr;
     app.CreateForm(mainForm);
+    // The about box lives, hidden, until the end of the run.
+    app.CreateForm(AboutBox);
     // 5.
     app.Run();
     return 0;
