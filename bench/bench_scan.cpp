@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 #include "app/icomain.h"
+#include "app/mygrid.h"
 #include "app/utils.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/drives.h"
@@ -185,6 +186,35 @@ void Scan(benchmark::State& state, bool icons, const char* dir, int files)
 
 void BM_ScanIcons(benchmark::State& state) { Scan(state, true, "c:\\icons", IconCount); }
 void BM_ScanBitmaps(benchmark::State& state) { Scan(state, false, "c:\\bitmaps", BitmapCount); }
+// With the icons loaded: a click on a cell renders the glyph; a repaint of the whole grid window;
+// a repaint after scrolling to another row.
+void BM_GridClick(benchmark::State& state)
+{
+    World& w = TheWorld();
+    w.form->ScanDirectory("c:\\icons");
+    int i = 0;
+    for (auto _ : state) {
+        w.form->Grid->SetCol(i % 5); // one coordinate changes: one GridClick
+        ++i;
+    }
+}
+void BM_GridRepaint(benchmark::State& state)
+{
+    World& w = TheWorld();
+    w.form->ScanDirectory("c:\\icons");
+    w.form->Grid->SetFocus();
+    int row = 0;
+    const bool scroll = state.range(0) != 0;
+    for (auto _ : state) {
+        if (scroll) {
+            row = (row + 37) % (w.form->Grid->RowCount() - 5);
+            w.form->Grid->SetTopRow(row);
+        }
+        w.form->Grid->Repaint();
+    }
+}
+BENCHMARK(BM_GridClick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanIcons)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScanBitmaps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
