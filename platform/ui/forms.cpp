@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
+#include <QPointer>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -855,6 +858,69 @@ void TApplication::Terminate()
 }
 
 void TApplication::ProcessMessages() { QApplication::processEvents(QEventLoop::AllEvents); }
+
+namespace {
+
+// Holds back a top-level window's update request that comes too soon after its last paint and
+// delivers it once the interval is over. Qt sends a window one update request for all its dirty
+// regions and none until that one is handled, so postponing it keeps every pending update.
+class PaintThrottle : public QObject {
+public:
+    explicit PaintThrottle(int intervalMs) : interval_(intervalMs) {}
+
+    bool eventFilter(QObject* target, QEvent* e) override
+    {
+        if (e->type() != QEvent::UpdateRequest || !target->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(target);
+        if (!window->isWindow())
+            return false;
+        const qint64 now = Clock().elapsed();
+        auto it = LastPaint().find(window);
+        if (it == LastPaint().end() || now - it.value() >= interval_) {
+            LastPaint().insert(window, now);
+            return false;
+        }
+        const qint64 last = it.value();
+        QPointer<QWidget> w(window);
+        QTimer::singleShot(static_cast<int>(interval_ - (now - last)), [w] {
+            if (w)
+                QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest));
+        });
+        return true;
+    }
+
+private:
+    static QElapsedTimer& Clock()
+    {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return clock;
+    }
+    static QHash<QWidget*, qint64>& LastPaint()
+    {
+        static QHash<QWidget*, qint64> last;
+        return last;
+    }
+    qint64 interval_;
+};
+
+} // namespace
+
+void TApplication::ProcessMessages(int paintIntervalMs)
+{
+    if (paintIntervalMs <= 0) {
+        ProcessMessages();
+        return;
+    }
+    PaintThrottle throttle(paintIntervalMs);
+    qApp->installEventFilter(&throttle);
+    QApplication::processEvents(QEventLoop::AllEvents);
+    qApp->removeEventFilter(&throttle);
+}
 
 void TApplication::HandleMessage()
 {

@@ -231,6 +231,11 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
     void ProcessMessages();
+    // As ProcessMessages, but a window that painted less than paintIntervalMs ago paints again only
+    // when the interval is over (its pending updates are kept, not lost), so that a long loop that
+    // changes a caption after every step and processes messages each time neither crawls nor
+    // starves input.
+    void ProcessMessages(int paintIntervalMs);
     // Waits for the next event and handles it (for modal loops).
     void HandleMessage();
 

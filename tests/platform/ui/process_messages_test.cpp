@@ -1,0 +1,55 @@
+// Processing messages with painting held to a frame rate: updates are postponed, never lost.
+#include <gtest/gtest.h>
+#include <QElapsedTimer>
+#include "ui_support.h"
+
+namespace {
+
+class PaintCounter : public TCustomControl {
+public:
+    explicit PaintCounter(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 40, 20); }
+    int paints = 0;
+
+protected:
+    void Paint() override { ++paints; }
+};
+
+TEST(ProcessMessages, PaintsAtMostOncePerIntervalAndCatchesUpAfterIt)
+{
+    App();
+    TForm form(&App());
+    form.SetBounds(100, 100, 200, 100);
+    auto* counter = new PaintCounter(&form);
+    counter->SetParent(&form);
+    ShowAndWait(&form);
+
+    const int interval = 200;
+    counter->Invalidate();
+    App().ProcessMessages(interval);
+    const int afterFirst = counter->paints;
+    EXPECT_GE(afterFirst, 1);
+
+    // Changes made right after a paint wait for the interval to end...
+    QElapsedTimer clock;
+    clock.start();
+    int loops = 0;
+    while (clock.elapsed() < interval / 2) {
+        counter->Invalidate();
+        App().ProcessMessages(interval);
+        ++loops;
+    }
+    EXPECT_GT(loops, 1);
+    EXPECT_EQ(counter->paints, afterFirst);
+
+    // ...and are painted once it is over, also when nobody asks again.
+    while (clock.elapsed() < 3 * interval && counter->paints == afterFirst)
+        App().ProcessMessages();
+    EXPECT_EQ(counter->paints, afterFirst + 1);
+
+    // Without an interval every pending update paints at once.
+    counter->Invalidate();
+    App().ProcessMessages();
+    EXPECT_EQ(counter->paints, afterFirst + 2);
+}
+
+} // namespace
