@@ -411,4 +411,37 @@ TEST(BalloonSettings, MaxWidthOnA640PixelScreen)
     EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
 }
 
+TEST_F(HintFixture, RegionsClipTheWindowToTheBalloonAndItsShadow)
+{
+    TBalloonHintWindow* balloon = Balloon();
+    ASSERT_NE(balloon, nullptr);
+    balloonHint->SetOperation(boUseRegions);
+    ASSERT_EQ(balloonHint->Operation(), boUseRegions);
+    for (int depth : {0, 8}) {
+        SCOPED_TRACE(depth);
+        balloonHint->SetShadowDepth(static_cast<TShadowDepth>(depth));
+        SetCursorPos(300, 300);
+        balloon->ActivateHint(Rect(0, 0, 0, 0), PanelHint);
+        EXPECT_EQ(HintWatchHook, nullptr);
+        EXPECT_FALSE(HooksInstalled());
+        TRect text, body;
+        TPoint tail[3];
+        balloon->BalloonGeometry(text, body, tail);
+        TRegion expected = TRegion::FromRect(body).Union(TRegion::Polygon(tail, 3));
+        if (depth)
+            expected = expected.Union(expected.Offsetted(depth, depth));
+        TRegion seen;
+        ASSERT_TRUE(GetWindowRgn(balloon, &seen));
+        EXPECT_EQ(seen, expected);
+        balloon->ReleaseHandle();
+    }
+    balloonHint->SetOperation(boDefault);
+    SetCursorPos(300, 300);
+    balloon->ActivateHint(Rect(0, 0, 0, 0), PanelHint);
+    TRegion none;
+    EXPECT_FALSE(GetWindowRgn(balloon, &none));
+    EXPECT_NE(HintWatchHook, nullptr);
+    balloon->ReleaseHandle();
+}
+
 } // namespace
