@@ -226,6 +226,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     Handlers.Add("CopyBmpClick", this, &TMainForm::CopyBmpClick);
     Handlers.Add("ClipButtonClick", this, &TMainForm::ClipButtonClick);
     RegisterSpinnerHandler(*this);
+    RegisterFileOpHandlers(*this);
+    RegisterCommandHandlers(*this);
 
     // The form's create step (OnCreate) runs at the end of reading, once every control exists;
     // the fields are looked up first through a handler that runs before it.
@@ -257,6 +259,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
         Label5 = Find<TLabel>("Label5");
         ButtonSize = Find<TLabel>("ButtonSize");
         FindSpinner(*this);
+        FindCommandControls(*this);
         Ks = Find<TKSTransForm>("Ks");
         SaveDlg = Find<TSaveDialog>("SaveDlg");
         FormCreate(sender);
@@ -313,6 +316,7 @@ void TMainForm::FormShow(TObject*)
     // 7-8.
     ScanDirectory(SourceDir);
     DirEventsOn = true;
+    ShowStepCommands();
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&)
@@ -361,8 +365,9 @@ void TMainForm::ScanDirectory(const std::string& dir)
     std::string kindText = " files in ";
     // 7.
     while (found == 0) {
-        // Painting is coalesced to about 60 frames a second: a paint costs far more than loading
-        // an icon, so painting after every file would make a large directory crawl.
+        // The status text follows every file, but painting is coalesced to about 60 frames a
+        // second: a paint costs far more than loading an icon, so painting after every file
+        // would make a large directory crawl.
         const int64_t now = MonotonicMs();
         const bool frameDue = now - lastFrame_ >= FrameMs;
         if (frameDue)
@@ -381,9 +386,9 @@ void TMainForm::ScanDirectory(const std::string& dir)
         } catch (const std::exception&) {
             // A file that is not a readable image of the mode's kind makes no entry.
         }
-        if (BottomPanel && frameDue)
+        if (BottomPanel)
             BottomPanel->SetCaption(" Loading #" + std::to_string(Catalogue->Count()));
-        Application->ProcessMessages();
+        Application->ProcessMessages(FrameMs);
         if (serial != scanSerial_ || !Catalogue) {
             FindClose(match);
             return;

@@ -20,6 +20,8 @@ class TSimage;
 class TOvcStarSpinner;
 class TKSTransForm;
 class TIniFile;
+class TStretchHandle;
+class TRopWin;
 
 // A catalogued bitmap keeps only what the program ever shows of it: its size, its top-left
 // 32 x 32 pixels (all a rendering at its own size on the 32 x 32 render bitmap can show) and its
@@ -172,6 +174,25 @@ public:
     void CopyBmpClick(TObject* Sender);
     void ClipButtonClick(TObject* Sender);
 
+    // The file operations (icomain_fileops.cpp).
+    void CopyIconClick(TObject* Sender);
+    void DeleteButtonClick(TObject* Sender);
+    void NewDirBtnClick(TObject* Sender);
+
+    // The command surface (icomain_commands.cpp): the caption bar, the button designer and the
+    // way to the about box.
+    TStretchHandle* Sizer = nullptr;
+    TRopWin* PopWin = nullptr;
+    // The show step's last steps: the pop-up's lines and place, the handles on the test button.
+    void ShowStepCommands();
+    void KsButtonClick(int Button);
+    void ShowAboutAt(int x, int y);
+    void TestButtonClick(TObject* Sender);
+    void Rb1Click(TObject* Sender);
+    void BtnTextClick(TObject* Sender);
+    void CadBtnClick(TObject* Sender);
+    void SizerMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
 private:
     template <class T>
     T* Find(const char* name);
@@ -189,3 +210,8 @@ private:
 // The star spinner's handler and field, bound in a module of its own (icomain_bindings.cpp).
 void RegisterSpinnerHandler(TMainForm& form);
 void FindSpinner(TMainForm& form);
+// The file operations' handlers, added to the form's handler table (icomain_fileops.cpp).
+void RegisterFileOpHandlers(TMainForm& form);
+// The command surface's handlers and the fields it looks up (icomain_commands.cpp).
+void RegisterCommandHandlers(TMainForm& form);
+void FindCommandControls(TMainForm& form);

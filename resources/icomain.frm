@@ -50,6 +50,7 @@ object MainForm: TMainForm
       TabOrder = 1
       Glyph = 'copyicon'
       NumGlyphs = 2
+      OnClick = CopyIconClick
     end
     object NewDirBtn: TBitBtn
       Left = 116
@@ -59,6 +60,7 @@ object MainForm: TMainForm
       Hint = 'Create a new directory.'
       TabOrder = 2
       Glyph = 'newdir'
+      OnClick = NewDirBtnClick
     end
     object ClipButton: TBitBtn
       Left = 169
@@ -79,6 +81,7 @@ object MainForm: TMainForm
       Hint = 'Delete selected ICO/BMP file.'
       TabOrder = 4
       Glyph = 'trash'
+      OnClick = DeleteButtonClick
     end
     object CadBtn: TSpeedButton
       Left = 434
@@ -90,6 +93,7 @@ object MainForm: TMainForm
       Down = True
       Caption = 'Button Sizer'
       Glyph = 'sizer'
+      OnClick = CadBtnClick
     end
   end
   object BottomPanel: TPanel
@@ -121,6 +125,18 @@ object MainForm: TMainForm
       ParentFont = False
       TabOrder = 0
     end
+    object Sizer: TStretchHandle
+      Left = 322
+      Top = -2
+      Width = 24
+      Height = 24
+      SecondaryColor = clSilver
+      GridX = 1
+      GridY = 1
+      Enabled = False
+      Visible = False
+      OnMouseUp = SizerMouseUp
+    end
   end
   object LeftPanel: TPanel
     Left = 0
@@ -144,6 +160,20 @@ object MainForm: TMainForm
       ParentFont = False
       TabOrder = 0
       OnClick = SrcDirClick
+    end
+    object SrcDrive: TTabDrive
+      Left = 1
+      Top = 224
+      Width = 127
+      Height = 21
+      Align = alBottom
+      Font.Height = -11
+      Font.Name = 'MS Sans Serif'
+      ParentFont = False
+      Tabs.Strings = (' a ' ' c ' ' d ' ' e ' ' f ' ' g ')
+      TabIndex = 1
+      DirTreeBox = SrcDir
+      SnapOnDirBox = True
     end
   end
   object GridPanel: TPanel
@@ -249,6 +279,7 @@ object MainForm: TMainForm
       Height = 17
       Caption = 'Left'
       TabOrder = 0
+      OnClick = Rb1Click
     end
     object Rb2: TRadioButton
       Left = 9
@@ -257,6 +288,7 @@ object MainForm: TMainForm
       Height = 17
       Caption = 'Top'
       TabOrder = 1
+      OnClick = Rb1Click
     end
     object Rb3: TRadioButton
       Left = 65
@@ -265,6 +297,7 @@ object MainForm: TMainForm
       Height = 17
       Caption = 'Bottom'
       TabOrder = 2
+      OnClick = Rb1Click
     end
     object Rb4: TRadioButton
       Left = 65
@@ -273,6 +306,7 @@ object MainForm: TMainForm
       Height = 17
       Caption = 'Right'
       TabOrder = 3
+      OnClick = Rb1Click
     end
     object BtnText: TCheckBox
       Left = 11
@@ -281,6 +315,7 @@ object MainForm: TMainForm
       Height = 17
       Caption = 'Text in button'
       TabOrder = 4
+      OnClick = BtnTextClick
     end
     object TestButton: TBitBtn
       Left = 15
@@ -288,6 +323,7 @@ object MainForm: TMainForm
       Width = 100
       Height = 40
       TabOrder = 5
+      OnClick = TestButtonClick
     end
   end
   object Ks: TKSTransForm
@@ -324,10 +360,53 @@ object MainForm: TMainForm
     MinHeight = 240
     SizeControl = True
     SizeStyle = szNone
+    OnButtonClick = KsButtonClick
   end
   object SaveDlg: TSaveDialog
     DefaultExt = 'bmp'
     Filter = 'Bitmap files|*.bmp'
+  end
+  object BalloonHint1: TBalloonHint
+    BorderColor = clBlack
+    Color = 8454143
+    Font.Color = clWindowText
+    Font.Height = -13
+    Font.Name = 'System'
+    Font.Style = []
+    MaxWidth = -4
+    Operation = boDefault
+    Position = bpAboveRight
+    ShadowDepth = 8
+    Shape = bsRectangle
+    Style = hsSystem
+    Active = True
+  end
+  object PopWin: TRopWin
+    Brush.Color = clWhite
+    Brush.Style = bsSolid
+    Font.Color = clBlack
+    Font.Height = -12
+    Font.Name = 'Arial'
+    Font.Style = []
+    TimeClose = 0
+    xPos = 0
+    yPos = 0
+  end
+  object BalloonHint1: TBalloonHint
+    BorderColor = clBlack
+    Color = 8454143
+    Font.Charset = DEFAULT_CHARSET
+    Font.Color = clWindowText
+    Font.Height = -13
+    Font.Name = 'System'
+    Font.Style = []
+    MaxWidth = -4
+    Operation = boDefault
+    Position = bpAboveRight
+    ShadowDepth = 8
+    Shape = bsRectangle
+    Style = hsSystem
+    Active = True
   end
   object OvcController1: TOvcController
     EntryCommands.TableList = ('Default' True 'WordStar' False 'Grid' False)

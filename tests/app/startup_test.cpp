@@ -2,6 +2,7 @@
 #include <QTimer>
 #include "app/mygrid.h"
 #include "app/render/glyph.h"
+#include "help/balloon.h"
 #include "nav/dirtree.h"
 #include "platform/components/kstransform.h"
 #include "platform/ui/buttons.h"
@@ -42,6 +43,31 @@ TEST_F(StartupFixture, SettingsDecideWindowPositionModeAndHints)
         CloseForm();
         EXPECT_EQ(testutil::fileExists(tmp / "pixmorph.ini"), c.text != nullptr);
     }
+}
+
+TEST_F(StartupFixture, HintsShowAsBalloonsWithTheMainWindowsSettings)
+{
+    Settings("[General]\nHints=1\n");
+    Start();
+    auto* balloons = dynamic_cast<TBalloonHint*>(form->FindComponent("BalloonHint1"));
+    ASSERT_NE(balloons, nullptr);
+    EXPECT_TRUE(balloons->Active());
+    const TBalloonSettings& s = balloons->Settings();
+    EXPECT_EQ(s.BorderColor, clBlack);
+    EXPECT_EQ(s.Color, 0x0080FFFF);
+    EXPECT_EQ(s.Font->Name(), "System");
+    EXPECT_EQ(s.Font->Height(), -13);
+    EXPECT_EQ(s.MaxWidth, -4);
+    EXPECT_EQ(s.Operation, boDefault);
+    EXPECT_EQ(s.Position, bpAboveRight);
+    EXPECT_EQ(s.ShadowDepth, 8);
+    EXPECT_EQ(s.ShadowStyle, ssShaded);
+    EXPECT_EQ(s.Shape, bsRectangle);
+    EXPECT_EQ(s.Style, hsSystem);
+    auto* window = dynamic_cast<TBalloonHintWindow*>(Application->HintWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Settings, &s);
+    CloseForm();
 }
 
 TEST_F(StartupFixture, DirectoriesAreCutTo79Characters)

@@ -1,0 +1,152 @@
+// The main window's file operations: copying the selected image's file into another directory,
+// deleting it, and creating directories through the tree.
+//
+// The file acted on is always the catalogue entry's real host file, never a name rebuilt from
+// the shown one (a long host name "logo.v2.ico" is shown as "logo", and "logo.ico" would be
+// another file). The tree's directory stays the source directory the operations speak of: the
+// same-directory test, the path-length limit and the status text go by it.
+#include <string>
+#include "app/icomain.h"
+#include "app/mygrid.h"
+#include "app/utils.h"
+#include "nav/dirtree.h"
+#include "platform/dos/dosfs.h"
+#include "platform/dos/shortstr.h"
+#include "platform/dos/streams.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/extctrls.h"
+
+namespace {
+
+// The catalogue index under the grid's current cell, or -1 when there is no entry to act on.
+int SelectedEntry(const TMainForm& form)
+{
+    if (form.FileCount <= 0 || !Catalogue || !form.Grid || !form.SrcDir)
+        return -1;
+    const int index = form.CellIndex(form.Grid->Col(), form.Grid->Row());
+    if (index < 0 || index >= form.FileCount || index >= Catalogue->Count())
+        return -1;
+    return index;
+}
+
+std::string ModeExtension()
+{
+    return IcoMode ? ".ico" : ".bmp";
+}
+
+// The name part of a host path.
+std::string HostFileName(const std::string& hostPath)
+{
+    const size_t slash = hostPath.rfind('/');
+    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+// The selected file as the program names it: the tree's directory and the real file name. A
+// name longer than 79 characters would have been cut to another file's, so nothing acts on it.
+bool SourceFits(const TMainForm& form, const std::string& hostPath)
+{
+    return FitsIn(JoinPath(form.SrcDir->Directory()) + HostFileName(hostPath), kMaxPathLength);
+}
+
+void FocusGrid(TMainForm& form)
+{
+    if (form.Grid && form.Grid->CanFocus())
+        form.Grid->SetFocus();
+}
+
+} // namespace
+
+void TMainForm::CopyIconClick(TObject*)
+{
+    // 1.
+    const int index = SelectedEntry(*this);
+    if (index < 0)
+        return;
+    // 2. Held by value: the dialogs below run message loops of their own.
+    const std::string name = Catalogue->Name(index);
+    const std::string source = Catalogue->Entry(index).HostPath;
+    // 3. Given no starting directory, the chooser opens in the current one, which the tree keeps.
+    std::string chosen;
+    if (SelectDirectory(chosen)) {
+        // 4.
+        if (LowerCaseAscii(chosen) == LowerCaseAscii(SrcDir->Directory())) {
+            ShowError("Cannot copy to same directory!");
+            SelectCell(index);
+            return;
+        }
+        // 5.
+        const std::string dst = JoinPath(chosen) + name + ModeExtension();
+        // 6. A source that cannot be opened raises out of CopyFile: the general error box
+        // reports it and the rest of this step is abandoned.
+        const bool fits = SourceFits(*this, source) && FitsIn(dst, kMaxPathLength);
+        if (fits && CopyFile(HostPath{source}, dst))
+            ShowInfo("Copied " + name + " to " + LowerCaseAscii(dst));
+        else
+            ShowError("Failed to copy file!");
+    }
+    // 7.
+    FocusGrid(*this);
+}
+
+void TMainForm::DeleteButtonClick(TObject*)
+{
+    // 1.
+    const int index = SelectedEntry(*this);
+    if (index < 0)
+        return;
+    const std::string name = Catalogue->Name(index);
+    const std::string file = Catalogue->Entry(index).HostPath;
+    // 2.
+    if (!AskYesNo("Delete " + LowerCaseAscii(name) + ModeExtension() + "?")) {
+        FocusGrid(*this);
+        return;
+    }
+    // 3.
+    if (!SourceFits(*this, file) || !DeleteHostFile(file)) {
+        ShowError("Unable to delete file!");
+        FocusGrid(*this);
+        return;
+    }
+    // 4.
+    Catalogue->Delete(index);
+    // 5. Only the removal of the last entry leaves the current cell empty; moving it back makes
+    // the grid report a click, which renders the entry now under it.
+    if (index == Catalogue->Count()) {
+        if (Grid->Col() > 0)
+            Grid->SetCol(Grid->Col() - 1);
+        else if (Grid->Row() > 0)
+            Grid->SetRow(Grid->Row() - 1);
+    }
+    // 6.
+    Grid->Repaint();
+    FileCount = static_cast<int16_t>(Catalogue->Count());
+    // 7.
+    if (BottomPanel)
+        BottomPanel->SetCaption(std::to_string(FileCount) + " icons in " + SrcDir->Directory());
+    // 8.
+    FocusGrid(*this);
+}
+
+void TMainForm::NewDirBtnClick(TObject*)
+{
+    if (!SrcDir)
+        return;
+    // 1.
+    const std::string dir = SrcDir->Directory();
+    std::string text = CutPath(JoinPath(dir));
+    // 2-3. The tree's click notification after a new directory makes the catalogue follow.
+    if (InputQuery("Add a Directory", "Add to: " + dir, text, static_cast<int>(kMaxPathLength))) {
+        if (!SrcDir->AddDirectory(text))
+            ShowError("Unable to add " + text);
+    }
+    // 4.
+    if (SrcDir->CanFocus())
+        SrcDir->SetFocus();
+}
+
+void RegisterFileOpHandlers(TMainForm& form)
+{
+    form.Handlers.Add("CopyIconClick", &form, &TMainForm::CopyIconClick);
+    form.Handlers.Add("DeleteButtonClick", &form, &TMainForm::DeleteButtonClick);
+    form.Handlers.Add("NewDirBtnClick", &form, &TMainForm::NewDirBtnClick);
+}

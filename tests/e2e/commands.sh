@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# End-to-end: the caption bar of the built program under the test display. The mode toggle at the
+# bar's left end must rescan the directory for bitmaps, and a second click for icons again, as
+# the first thumbnail on the screen shows; the close button at the bar's right end must end the
+# program cleanly.
+# Arguments: the built pixmorph, the source directory.
+set -uo pipefail
+program="$1"
+
+if [ -z "${PIXMORPH_E2E_DISPLAY:-}" ]; then
+    echo "SKIP: PIXMORPH_E2E_DISPLAY is not set (scripts/test starts a display for this test)"
+    exit 0
+fi
+for tool in xdotool python3; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 0
+    fi
+done
+export DISPLAY="$PIXMORPH_E2E_DISPLAY"
+unset WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt" >&2
+    exit 1
+}
+
+mkdir -p "$work/bin" "$work/c/icons"
+cp "$program" "$work/bin/pixmorph"
+printf '[General]\r\nSrcDirectory=c:\\icons\r\nLeft=120\r\nTop=80\r\n' >"$work/bin/pixmorph.ini"
+
+# One icon and one bitmap: each mode lists exactly one image, in the first cell.
+python3 - "$work" <<'PY'
+import struct, sys
+work = sys.argv[1]
+rows = bytes((0, 0, 255, 0)) * (32 * 32)      # a red 32-bit icon, no transparent pixels
+mask = b'\0' * (4 * 32)
+head = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 32, 0, 0, 0, 0, 0, 0)
+image = head + rows + mask
+ico = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 32, 32, 0, 0, 1, 32, len(image), 22) + image
+open(work + '/c/icons/Apple.ico', 'wb').write(ico)
+body = bytes((255, 0, 0)) * (16 * 16)           # a blue 16 x 16 24-bit bitmap
+info = struct.pack('<IiiHHIIiiII', 40, 16, 16, 1, 24, 0, len(body), 0, 0, 0, 0)
+open(work + '/c/icons/Berry.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', 54 + len(body), 0, 0, 54) + info + body)
+PY
+
+PIXMORPH_DRIVES="c=$work/c" "$work/bin/pixmorph" 2>"$work/stderr.txt" &
+pid=$!
+
+caption="Icon-to-Bitmap  Conversion Tool from Morvane"
+win=$(timeout 20 xdotool search --sync --name "^${caption}\$" | head -1)
+[ -n "$win" ] || fail "no window with the caption \"$caption\""
+
+geometry=$(xdotool getwindowgeometry "$win")
+left=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1/p')
+top=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\2/p')
+[ -n "$left" ] && [ -n "$top" ] || fail "no window position in: $geometry"
+
+# Window coordinates: the frame is 4 pixels, the caption bar 30; the client area starts at 4,34.
+click() { # x y in window coordinates
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.3
+}
+# The colour on the screen at a window point, as RRGGBB, read from the display itself.
+colour_at() {
+    python3 - "$((left + $1))" "$((top + $2))" <<'PY'
+import ctypes, sys
+x11 = ctypes.cdll.LoadLibrary('libX11.so.6')
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit('cannot open the display')
+image = x11.XGetImage(display, x11.XDefaultRootWindow(display), int(sys.argv[1]), int(sys.argv[2]), 1, 1,
+                      0xFFFFFFFF, 2)  # all planes, ZPixmap
+if not image:
+    sys.exit('cannot read the screen')
+print('%06x' % (x11.XGetPixel(image, 0, 0) & 0xFFFFFF))
+PY
+}
+# The middle of the first cell's picture: the icon drawn at its size, or the bitmap stretched.
+thumbnail() { colour_at $((4 + 132 + 24)) $((34 + 37 + 18)); }
+# Waits up to three seconds for the first thumbnail to show colour $1.
+expect_thumbnail() {
+    local seen=""
+    for _ in $(seq 30); do
+        seen=$(thumbnail) || fail "cannot read the screen"
+        [ "$seen" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2: the first thumbnail is $seen, not $1"
+}
+
+expect_thumbnail ff0000 "at start, in icon mode"
+click 24 19 # button 1, the mode toggle at the bar's left end
+expect_thumbnail 0000ff "after the first click on the mode toggle"
+click 24 19
+expect_thumbnail ff0000 "after the second click on the mode toggle"
+
+# Button 6, the last at the bar's right end, closes the program.
+click 550 18
+for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    fail "the program is still running after the close button"
+fi
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+echo "PASS"
