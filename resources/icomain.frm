@@ -366,21 +366,6 @@ object MainForm: TMainForm
     DefaultExt = 'bmp'
     Filter = 'Bitmap files|*.bmp'
   end
-  object BalloonHint1: TBalloonHint
-    BorderColor = clBlack
-    Color = 8454143
-    Font.Color = clWindowText
-    Font.Height = -13
-    Font.Name = 'System'
-    Font.Style = []
-    MaxWidth = -4
-    Operation = boDefault
-    Position = bpAboveRight
-    ShadowDepth = 8
-    Shape = bsRectangle
-    Style = hsSystem
-    Active = True
-  end
   object PopWin: TRopWin
     Brush.Color = clWhite
     Brush.Style = bsSolid
