@@ -215,6 +215,23 @@ bool TControlWidget::event(QEvent* e)
 {
     if (!control_)
         return QWidget::event(e);
+    // A disabled control takes no input, as in the system; Qt's own check sits in
+    // QWidget::event, which the translation below would otherwise bypass.
+    if (!isEnabled()) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+            return QWidget::event(e);
+        default:
+            break;
+        }
+    }
     bool handled = false;
     GuardedCall([&] { handled = Translate(e); });
     if (handled)

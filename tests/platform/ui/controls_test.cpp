@@ -170,6 +170,16 @@ TEST_F(Fixture, MouseStepsClickAndPaintReachTheControl)
     EXPECT_EQ(log, "down0L@5,6 up0@5,6 click down1@7,8 up1@7,8 ");
     EXPECT_TRUE(p->Focused());
 
+    // A disabled control takes neither mouse nor keys.
+    p->SetEnabled(false);
+    log.clear();
+    p->log.clear();
+    QTest::mouseClick(W(p), Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    QTest::keyClick(W(p), Qt::Key_A);
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(p->log, "");
+    p->SetEnabled(true);
+
     // The paint drew through the canvas into the back buffer that the widget shows.
     QImage shot = W(p)->grab().toImage();
     EXPECT_GT(p->paints, 0);
