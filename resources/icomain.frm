@@ -39,7 +39,7 @@ object MainForm: TMainForm
       Hint = 'Converts  selected  ICO  image and saves it to a BMP file in the directory of your choice. '
       TabOrder = 0
       OnClick = CopyBmpClick
-      Glyph = 'copybmp'
+      Glyph = 'tb_convert'
     end
     object CopyIcon: TBitBtn
       Left = 64
@@ -48,7 +48,7 @@ object MainForm: TMainForm
       Height = 30
       Hint = 'Copy the selected ICO or BMP file to the directory of your choice.'
       TabOrder = 1
-      Glyph = 'copyicon'
+      Glyph = 'tb_copyfile'
       NumGlyphs = 2
       OnClick = CopyIconClick
     end
@@ -59,7 +59,7 @@ object MainForm: TMainForm
       Height = 30
       Hint = 'Create a new directory.'
       TabOrder = 2
-      Glyph = 'newdir'
+      Glyph = 'tb_newdir'
       OnClick = NewDirBtnClick
     end
     object ClipButton: TBitBtn
@@ -70,7 +70,7 @@ object MainForm: TMainForm
       Hint = 'Copies the current image into the clipboard'
       TabOrder = 3
       OnClick = ClipButtonClick
-      Glyph = 'clipbrd'
+      Glyph = 'tb_clip'
       Layout = blGlyphTop
     end
     object DeleteButton: TBitBtn
@@ -80,7 +80,7 @@ object MainForm: TMainForm
       Height = 30
       Hint = 'Delete selected ICO/BMP file.'
       TabOrder = 4
-      Glyph = 'trash'
+      Glyph = 'tb_trash'
       OnClick = DeleteButtonClick
     end
     object CadBtn: TSpeedButton
@@ -92,7 +92,7 @@ object MainForm: TMainForm
       GroupIndex = 1
       Down = True
       Caption = 'Button Sizer'
-      Glyph = 'sizer'
+      Glyph = 'tb_sizer'
       OnClick = CadBtnClick
     end
   end
