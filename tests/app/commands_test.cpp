@@ -31,9 +31,25 @@ QWidget* FrameOf(TForm* f)
 // Runs `step` from inside a modal loop once `up` says the expected window is the active modal
 // one; a window still modal after five seconds is given up on, so a broken command fails the
 // test instead of hanging it.
+// The pollers of one test live in this context, which the fixture ends with the test, so that no
+// poller can fire into a later test and reach a window that is gone.
+QObject*& PollContext()
+{
+    static QObject* context = nullptr;
+    if (!context)
+        context = new QObject;
+    return context;
+}
+
+void EndPolls()
+{
+    delete PollContext();
+    PollContext() = nullptr;
+}
+
 void WhileModal(std::function<TForm*()> up, std::function<void(TForm*)> step)
 {
-    auto* poll = new QTimer;
+    auto* poll = new QTimer(PollContext());
     QObject::connect(poll, &QTimer::timeout, [poll, up, step] {
         TForm* f = up();
         if (!f || QApplication::activeModalWidget() != FrameOf(f))
@@ -43,7 +59,7 @@ void WhileModal(std::function<TForm*()> up, std::function<void(TForm*)> step)
         step(f);
     });
     poll->start(10);
-    QTimer::singleShot(5000, [up] {
+    QTimer::singleShot(5000, PollContext(), [up] {
         if (TForm* f = up(); f && f->Modal()) {
             ADD_FAILURE() << "a modal window was still open";
             f->SetModalResult(mrCancel);
@@ -53,6 +69,12 @@ void WhileModal(std::function<TForm*()> up, std::function<void(TForm*)> step)
 
 class CommandsFixture : public MainFormFixture {
 protected:
+    void TearDown() override
+    {
+        EndPolls();
+        MainFormFixture::TearDown();
+    }
+
     // Two icons and a 48 x 48 bitmap in c:\icons, the window started on it in icon mode.
     void StartOn(const std::string& extraSettings = "")
     {
