@@ -7,32 +7,7 @@
 set -uo pipefail
 program="$1"
 
-if [ -z "${PIXMORPH_E2E_DISPLAY:-}" ]; then
-    echo "SKIP: PIXMORPH_E2E_DISPLAY is not set (scripts/test starts a display for this test)"
-    exit 0
-fi
-for tool in xdotool python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIP: $tool is not installed"
-        exit 0
-    fi
-done
-export DISPLAY="$PIXMORPH_E2E_DISPLAY"
-unset WAYLAND_DISPLAY
-export QT_QPA_PLATFORM=xcb
-
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.bash"
 
 mkdir -p "$work/bin" "$work/c/icons"
 cp "$program" "$work/bin/pixmorph"
