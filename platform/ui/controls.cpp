@@ -40,6 +40,7 @@ TControl::~TControl()
 {
     if (Application)
         Application->HintLeave(this);
+    TDragSession::ControlDestroyed(this);
     // The children of a windowed control go with the owner, not the parent; a parent that goes
     // first leaves them without one.
     if (parent_)
@@ -362,7 +363,15 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam)
     return m.Result;
 }
 
-void TControl::WndProc(TMessage& msg) { DefaultHandler(msg); }
+void TControl::WndProc(TMessage& msg)
+{
+    // An automatic drag source turns a left press into the start of a drag.
+    if ((msg.Msg == WM_LBUTTONDOWN || msg.Msg == WM_LBUTTONDBLCLK) && dragMode_ == dmAutomatic && !DragSource()) {
+        BeginDrag(false);
+        return;
+    }
+    DefaultHandler(msg);
+}
 
 static TShiftState MouseShift(WPARAM keys)
 {

@@ -218,6 +218,20 @@ public:
     bool MouseCapture() const;
     void SetMouseCapture(bool v);
 
+    // Drag and drop within the application. BeginDrag makes this control the source: at once,
+    // or (immediate false) once the mouse has moved DragThreshold pixels with the button down.
+    // With dmAutomatic a left press begins one instead of reaching MouseDown. While it lasts
+    // the mouse stays with the source, the control under it is asked through DragOver, the
+    // screen cursor shows DragCursor over a target that accepts and crNoDrop elsewhere, and
+    // Escape cancels; the left release drops, and the source gets OnEndDrag.
+    void BeginDrag(bool immediate);
+    // True from BeginDrag until the drag ends, also before the threshold is passed.
+    bool Dragging() const;
+    // Ends this control's drag: dropped on the target under the mouse if drop and it accepts.
+    void EndDrag(bool drop);
+    // Drop of a dragged source on this control, in its client coordinates (raises OnDragDrop).
+    virtual void DragDrop(TObject* source, int x, int y);
+
     // Painting.
     void Invalidate();
     void InvalidateRect(const TRect& r); // client coordinates
@@ -266,6 +280,11 @@ protected:
     virtual void FontChanged();
     virtual void ColorChanged();
     virtual void VisibleChanging() {}
+    // A dragged source over this control: a control refuses unless it has an OnDragOver
+    // handler, which finds Accept true and may refuse.
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    // The end of this control's drag: target null when nothing took the drop (raises OnEndDrag).
+    virtual void DoEndDrag(TObject* target, int x, int y);
     // Whether the control fills its background itself on WM_ERASEBKGND (answer: true = done).
     virtual bool EraseBackground();
     virtual void RequestAlign();
@@ -279,6 +298,7 @@ protected:
     friend class TForm;
     friend class TApplication;
     friend bool ShowWindow(HWND wnd, int cmd);
+    friend class TDragSession;
 
     // Paint steps used by the widget: canvas for the paint in progress.
     virtual TCanvas* PaintCanvas() { return nullptr; }
@@ -414,6 +434,13 @@ public:
 protected:
     TCanvas* PaintCanvas() override { return Canvas(); }
 };
+
+// Distance in pixels the mouse moves with the button down before a pending drag starts.
+constexpr int DragThreshold = 5;
+// Cancels the drag in progress, if any: nothing is dropped and the source gets OnEndDrag.
+void CancelDrag();
+// The control being dragged, or null.
+TControl* DragSource();
 
 // Finds the control whose platform window this is, or null.
 TControl* FindControlOfWidget(const void* qwidget);

@@ -279,6 +279,9 @@ void TControlWidget::paintEvent(QPaintEvent* e)
 
 void TControlWidget::MouseMessage(QMouseEvent* e)
 {
+    // While a drag lasts the mouse serves it, not the control that holds it.
+    if (TDragSession::MouseEvent(e))
+        return;
     UINT msg = 0;
     bool dbl = e->type() == QEvent::MouseButtonDblClick;
     switch (e->type()) {

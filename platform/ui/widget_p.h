@@ -86,3 +86,19 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 Word VirtualKeyOf(const QKeyEvent* e);
 Qt::CursorShape CursorShapeOf(TCursor c);
 WPARAM MouseKeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+
+// The drag in progress (platform/ui/drag.cpp). Mouse input reaches it before the control.
+class TDragSession {
+public:
+    // Notes the position of every mouse event; true when the drag took the event.
+    static bool MouseEvent(QMouseEvent* e);
+    // A control going away leaves the drag: as its source the drag ends without events.
+    static void ControlDestroyed(TControl* c);
+    static void Begin(TControl* source, bool immediate);
+    static void Done(bool drop);
+    // Asks the control under a screen point about the source (once past the threshold).
+    static void DragTo(QPoint global);
+};
+
+// The top-level window of ours under a screen point, topmost first, or null.
+QWidget* TopLevelWindowAt(QPoint global);

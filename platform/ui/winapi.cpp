@@ -304,6 +304,26 @@ std::map<const TControl*, std::unique_ptr<TRegion>>& Regions()
 }
 } // namespace
 
+QWidget* TopLevelWindowAt(QPoint global)
+{
+    // The window system knows the stacking where there is one; offscreen our own order serves.
+    if (QGuiApplication::platformName() != "offscreen")
+        return QApplication::topLevelAt(global);
+    auto& z = ZOrder();
+    for (auto it = z.rbegin(); it != z.rend(); ++it) {
+        QWidget* top = it->data();
+        if (!top || !top->isVisible())
+            continue;
+        QPoint local = top->mapFromGlobal(global);
+        if (!top->rect().contains(local))
+            continue;
+        if (!top->mask().isEmpty() && !top->mask().contains(local))
+            continue;
+        return top;
+    }
+    return nullptr;
+}
+
 void RaiseWindow(QWidget* window)
 {
     if (QGuiApplication::platformName() != "offscreen")
