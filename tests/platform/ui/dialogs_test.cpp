@@ -151,6 +151,11 @@ TEST_F(DialogFixture, SelectDirectoryCreatesATypedDirectoryWithItsParents)
             question = Child<TLabel>(box, kDlgMessage)->Caption();
             ClickControl(Child<TButton>(box, kDlgYesButton));
         });
+        // The field has the focus with its text selected once the dialog has settled; a slow
+        // run (the sanitizer build) can get here first.
+        for (int i = 0; i < 200 && !W(edit)->hasFocus(); ++i)
+            QTest::qWait(10);
+        EXPECT_TRUE(W(edit)->hasFocus());
         Type(edit, "New\\Deeper"); // replaces the selected text; counts from C:\Work
         Press(edit, Qt::Key_Return);
     });
