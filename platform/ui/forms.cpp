@@ -642,7 +642,9 @@ void TForm::Close()
 void TForm::Release()
 {
     Hide();
-    QTimer::singleShot(0, [this] { delete this; });
+    // Tied to the frame, so a second Release, or an owner that frees the form first, leaves no
+    // call behind that would delete it again.
+    QTimer::singleShot(0, frame_, [this] { delete this; });
 }
 
 TModalResult TForm::ShowModal()

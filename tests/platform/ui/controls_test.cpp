@@ -303,6 +303,31 @@ TEST_F(Fixture, ModalFormDisablesTheOthers)
     delete dialog;
 }
 
+// A form closed with caFree goes once the current event is done, and only once: closed twice, or
+// freed by its owner before the event loop comes round, it is not deleted again.
+TEST(FormRelease, FreedOnceWhenClosedTwiceOrFreedFirst)
+{
+    App();
+    int destroyed = 0;
+    auto* twice = new TForm(&App());
+    twice->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    twice->OnDestroy = [&](TObject*) { ++destroyed; };
+    twice->Close();
+    twice->Close();
+    EXPECT_EQ(destroyed, 0);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(destroyed, 1);
+
+    auto* owner = new TComponent(nullptr);
+    auto* early = new TForm(owner);
+    early->OnDestroy = [&](TObject*) { ++destroyed; };
+    early->Release();
+    delete owner;
+    QApplication::processEvents();
+    EXPECT_EQ(destroyed, 2);
+}
+
 // A hint window that records its activations.
 class RecordingHint : public THintWindow {
 public:
