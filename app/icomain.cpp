@@ -425,9 +425,12 @@ void TMainForm::SrcDirClick(TObject*)
     if (!DirEventsOn || !SrcDir)
         return;
     const std::string dir = SrcDir->Directory();
-    if (dir != SourceDir)
-        ScanDirectory(dir);
+    const bool changed = dir != SourceDir;
+    // Taken before the scan: a tree click served by the scan's message processing then compares
+    // with the directory being scanned, and the scan that wins leaves its own directory here.
     SourceDir = CutPath(dir);
+    if (changed)
+        ScanDirectory(dir);
 }
 
 // The grid ---------------------------------------------------------------------------------------

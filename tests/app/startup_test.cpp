@@ -240,6 +240,29 @@ TEST_F(StartupFixture, ScanStartedDuringAScanTakesOver)
     EXPECT_FALSE(form->Scanning());
 }
 
+TEST_F(StartupFixture, TreeClickDuringAScanComparesWithTheDirectoryBeingScanned)
+{
+    // The user goes to c:\many and, while it loads, back to c:\icons: the grid must end up
+    // showing c:\icons, as the tree does, and the source directory must say so.
+    ManyIcons(tmp, "c/many", 40);
+    tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
+    tmp.write("c/icons/b.ico", SolidIcon(0xFFFF0000));
+    Settings("[General]\nSrcDirectory=c:\\icons\n");
+    Start();
+    form->SrcDir->SetFocus();
+    bool midScan = false;
+    QTimer::singleShot(0, [&] {
+        midScan = form->Scanning();
+        QTest::keyClick(W(form->SrcDir), Qt::Key_Up); // c:\many -> c:\icons
+    });
+    QTest::keyClick(W(form->SrcDir), Qt::Key_Down); // c:\icons -> c:\many
+    EXPECT_TRUE(midScan);
+    ASSERT_EQ(form->SrcDir->Directory(), "c:\\icons");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(form->SourceDir, "c:\\icons");
+    EXPECT_EQ(Status(), "  2 ICO files in c:\\icons");
+}
+
 TEST_F(StartupFixture, ClosingDuringAScanStopsItBeforeTheCatalogueGoes)
 {
     ManyIcons(tmp, "c/many", 40);
