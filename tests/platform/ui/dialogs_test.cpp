@@ -62,6 +62,21 @@ TEST_F(DialogFixture, MessageBoxesByKind)
     }
 }
 
+// Tab walks the buttons of a box and Enter then presses the focused one, not the default.
+TEST_F(DialogFixture, TabMovesToTheNextButtonAndEnterPressesIt)
+{
+    std::vector<std::string> focused;
+    WhenDialog("Confirm", [&](TForm* f) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(reinterpret_cast<QWidget*>(f->Frame())));
+        focused.push_back(f->ActiveControl()->Name());
+        Press(f->ActiveControl(), Qt::Key_Tab);
+        focused.push_back(f->ActiveControl()->Name());
+        Press(f->ActiveControl(), Qt::Key_Return);
+    });
+    EXPECT_EQ(MessageDlg("Overwrite?", mtConfirmation, mbYes | mbNo), mrNo);
+    EXPECT_EQ(focused, (std::vector<std::string>{kDlgYesButton, kDlgNoButton}));
+}
+
 TEST_F(DialogFixture, MessageBoxIconsAreDrawnPerKind)
 {
     struct IconCase {
