@@ -477,6 +477,29 @@ TEST(WindowingServices, MetricsEntryPointsAndHintLook)
     EXPECT_NE(RegOpenKey(HKEY_CURRENT_USER, "Software\\Other", &key), ERROR_SUCCESS);
 }
 
+// The screen cursor overrides every control's while it is set and leaves nothing behind when it
+// goes back to crDefault, however often it changed in between.
+TEST_F(Fixture, ScreenCursorOverridesTheControlsUntilDefault)
+{
+    Probe* p = AddProbe(10, 10);
+    p->SetCursor(crIBeam);
+    EXPECT_EQ(W(p)->cursor().shape(), Qt::IBeamCursor);
+    const std::pair<TCursor, Qt::CursorShape> cases[] = {
+        {crHourGlass, Qt::WaitCursor},      {crDrag, Qt::DragMoveCursor},    {crNoDrop, Qt::ForbiddenCursor},
+        {crSizeNESW, Qt::SizeBDiagCursor},  {crSizeNS, Qt::SizeVerCursor},   {crSizeNWSE, Qt::SizeFDiagCursor},
+        {crSizeWE, Qt::SizeHorCursor},
+    };
+    for (const auto& [cursor, shape] : cases) {
+        Screen->SetCursor(cursor);
+        EXPECT_EQ(Screen->Cursor(), cursor);
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), shape) << cursor;
+    }
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(W(p)->cursor().shape(), Qt::IBeamCursor);
+}
+
 TEST_F(Fixture, WindowRegionAndTopmostPlacement)
 {
     auto* hint = new THintWindow(form);
