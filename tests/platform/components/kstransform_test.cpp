@@ -138,6 +138,38 @@ TEST_F(CaptionBarTest, ADownToggleIsDrawnPressedWithItsDownPicture)
     EXPECT_EQ(PixelAt(down, cx + 7, cy + 4), clWhite); // one pixel down and right when pressed
 }
 
+// The caption: white while the window is active and black once another window is, beginning
+// the margin's 6 pixels right of the left button.
+TEST_F(CaptionBarTest, CaptionIsWhiteWhileActiveAndBlackWhenNotAfterTheMargin)
+{
+    form->SetCaption("WWWW");
+    FrameOf(form)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FrameOf(form)));
+    const TRect bar = ks->BarRect();
+    const int from = ks->ButtonRect(1).Right, to = ks->ButtonRect(3).Left;
+    // The leftmost pixel of the colour between the left and the right buttons, or -1.
+    auto firstInk = [&](TColor ink) {
+        QApplication::processEvents();
+        const QImage img = FrameOf(form)->grab().toImage();
+        for (int x = from; x < to; ++x)
+            for (int y = bar.Top; y < bar.Bottom; ++y)
+                if (PixelAt(img, x, y) == ink)
+                    return x;
+        return -1;
+    };
+    const int white = firstInk(clWhite);
+    EXPECT_GE(white, from + 6);
+    EXPECT_LE(white, from + 8);
+
+    TForm other(&App());
+    other.SetBounds(700, 100, 100, 80);
+    ShowAndWait(&other);
+    FrameOf(&other)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(FrameOf(&other)));
+    EXPECT_EQ(firstInk(clWhite), -1);
+    EXPECT_EQ(firstInk(clBlack), white);
+}
+
 TEST_F(CaptionBarTest, DraggingTheBarMovesTheWindow)
 {
     const QPoint start(100 + 300, 100 + 15);
