@@ -111,6 +111,22 @@ TEST_F(StartupFixture, ScanListsIconsInNameOrderAndReportsCount)
     EXPECT_TRUE(DirEventsOn);
     // Each entry keeps its real file.
     EXPECT_EQ(Catalogue->Entry(0).HostPath, tmp / "c/icons/A.ico");
+
+    // A second scan of the same directory: the progress counts the entries as they come, and the
+    // catalogue is the same again.
+    std::vector<std::string> progress;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const std::string s = Status();
+        if (progress.empty() || progress.back() != s)
+            progress.push_back(s);
+    });
+    watch.start(0);
+    form->ScanDirectory("c:\\icons");
+    watch.stop();
+    EXPECT_EQ(progress, (std::vector<std::string>{" Loading #1", " Loading #2", " Loading #3"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "b", "c"}));
+    EXPECT_EQ(Status(), "  3 ICO files in c:\\icons");
 }
 
 TEST_F(StartupFixture, EmptyAndUnreadableDirectories)
