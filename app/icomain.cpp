@@ -536,6 +536,11 @@ void TMainForm::FormKeyPress(TObject*, char& Key)
 
 TBitmap& TMainForm::Surface()
 {
+    // Made 32 x 32 whatever the glyph size is when it is first asked for: made smaller (the
+    // spinner pressed before anything was rendered) it would keep that size, and every larger
+    // glyph after it would carry a white margin, see-through on the button and white in the file.
+    if (!Image->Picture()->Graphic())
+        Image->Picture()->Bitmap()->SetSize(RenderSize, RenderSize);
     Image->Canvas();
     return *Image->Picture()->Bitmap();
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/clipbrd.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/stdctrls_label.h"
+#include "nav/dirtree.h"
 #include "tests/app/app_support.h"
 
 namespace {
@@ -288,6 +289,21 @@ TEST_F(ConversionFixture, SpinnerArmsChangeTheGlyphSizeWithinLimits)
     EXPECT_EQ(form->GlyphSize->Caption(), "1 x 1");
     // The glyph's one pixel is its transparent white.
     EXPECT_EQ(form->TestButton->Glyph()->Canvas()->Pixel(0, 0), clWhite);
+}
+
+// The spinner pressed while nothing has been rendered yet: the surface is still made 32 x 32, so a
+// later glyph of full size has no white margin.
+TEST_F(ConversionFixture, GlyphSizeChangedBeforeAnyRenderingLeavesNoMargin)
+{
+    tmp.write("c/more/a.ico", SolidIcon(0xFFFF0000));
+    StartWith({});
+    Spin(ssLeftBtn);
+    Spin(ssDownBtn);
+    form->SrcDir->SetDirectory("c:\\more");
+    form->SrcDirClick(form->SrcDir);
+    ASSERT_EQ(form->FileCount, 1);
+    Spin(ssCenterBtn);
+    EXPECT_EQ(Convert("a"), BmpFile(Glyph(Pixels(32 * 32, 0xFF0000), 32, 32), 32, 32));
 }
 
 TEST_F(ConversionFixture, OverwriteQuestionAndCancelledDialog)
