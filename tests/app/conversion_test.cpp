@@ -347,6 +347,18 @@ TEST_F(ConversionFixture, OverwriteQuestionAndCancelledDialog)
     }
     EXPECT_FALSE(testutil::fileExists(tmp / "c/out/a.bmp"));
     EXPECT_FALSE(Convert("again").empty());
+    // Saved into another directory, the next conversion opens there.
+    for (const char* typed : {"c:\\icons\\sub\\there", "next"}) {
+        Dialogs d;
+        std::string info;
+        SaveAs(d, typed);
+        d.ExpectBox("Information", &info);
+        Click("CopyBmp");
+        EXPECT_TRUE(d.AllAnswered());
+        EXPECT_EQ(form->DestDir, "C:\\icons\\sub\\");
+    }
+    EXPECT_TRUE(testutil::fileExists(tmp / "c/icons/sub/there.bmp"));
+    EXPECT_TRUE(testutil::fileExists(tmp / "c/icons/sub/next.bmp"));
 }
 
 TEST_F(ConversionFixture, FailedWriteKeepsTheOldFileAndSaysSo)
