@@ -21,11 +21,18 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b)
+std::string upperCase(std::string_view s)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return dosfs_detail::asciiUpper(x) == dosfs_detail::asciiUpper(y);
-           });
+    std::string u(s);
+    for (char& c : u)
+        c = dosfs_detail::asciiUpper(c);
+    return u;
+}
+
+// Lines are split at "\n", so no section or key holds one.
+std::string indexKey(std::string_view section, std::string_view key)
+{
+    return upperCase(section) + '\n' + upperCase(key);
 }
 
 std::vector<uint8_t> readSettings(const HostPath& file)
@@ -89,16 +96,14 @@ void TIniFile::parse(std::string_view text)
             const size_t close = line.find(']');
             section = std::string(trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
             inSection = true;
-            if (std::none_of(sections_.begin(), sections_.end(),
-                             [&](const std::string& s) { return sameIgnoringCase(s, section); }))
-                sections_.push_back(section);
+            sections_.insert(upperCase(section));
             continue;
         }
         const size_t eq = line.find('=');
         if (!inSection || eq == std::string_view::npos)
             continue;
         const std::string_view key = trim(line.substr(0, eq));
-        if (key.empty() || find(section, key))
+        if (key.empty() || !index_.emplace(indexKey(section, key), entries_.size()).second)
             continue;
         entries_.push_back({section, std::string(key), std::string(trim(line.substr(eq + 1)))});
     }
@@ -106,10 +111,8 @@ void TIniFile::parse(std::string_view text)
 
 const std::string* TIniFile::find(std::string_view section, std::string_view key) const
 {
-    for (const Entry& e : entries_)
-        if (sameIgnoringCase(e.key, key) && sameIgnoringCase(e.section, section))
-            return &e.value;
-    return nullptr;
+    const auto it = index_.find(indexKey(section, key));
+    return it == index_.end() ? nullptr : &entries_[it->second].value;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const
@@ -135,8 +138,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 
 bool TIniFile::SectionExists(std::string_view section) const
 {
-    return std::any_of(sections_.begin(), sections_.end(),
-                       [&](const std::string& s) { return sameIgnoringCase(s, section); });
+    return sections_.count(upperCase(section)) != 0;
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const

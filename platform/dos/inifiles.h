@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TIniFile {
@@ -40,7 +42,9 @@ private:
     };
     std::string fileName_;
     std::vector<Entry> entries_;
-    std::vector<std::string> sections_;
+    std::unordered_set<std::string> sections_; // upper case
+    // Upper-case "section\nkey" to the entry, so that a file of many keys reads in linear time.
+    std::unordered_map<std::string, size_t> index_;
 };
 
 // The integer rule of the reader: true and the value when text is such a number.

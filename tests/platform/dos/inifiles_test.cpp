@@ -83,6 +83,25 @@ TEST(IniText, BinaryGarbageAndHugeLines)
     EXPECT_EQ(ini.ReadInteger("General", "Left", 0), 5);
 }
 
+TEST(IniText, ManyKeysAndSections)
+{
+    // Each key and section of a large file is found, and the first of duplicates still wins,
+    // however many came before it.
+    std::string text = "[General]\n";
+    for (int i = 0; i < 100000; ++i)
+        text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    for (int i = 0; i < 20000; ++i)
+        text += "[s" + std::to_string(i) + "]\n";
+    text += "[GENERAL]\nK99999=-1\nLeft=7\n";
+    const TIniFile ini = TIniFile::FromText(text);
+    EXPECT_EQ(ini.ReadInteger("general", "K0", -1), 0);
+    EXPECT_EQ(ini.ReadInteger("General", "k99999", -1), 99999);
+    EXPECT_EQ(ini.ReadInteger("General", "Left", 50), 7);
+    EXPECT_TRUE(ini.SectionExists("S19999"));
+    EXPECT_FALSE(ini.SectionExists("s20000"));
+    EXPECT_FALSE(ini.ValueExists("s0", "k0"));
+}
+
 using IniOnDisk = DosTree;
 
 TEST_F(IniOnDisk, ReadsByDosOrHostPathAndNeverWrites)
