@@ -1,5 +1,6 @@
 // Shapes, lines and pixels on a canvas, and the binding of a canvas to a surface.
 #include <gtest/gtest.h>
+#include <climits>
 #include "platform/graphics/graphics.h"
 
 namespace {
@@ -165,6 +166,22 @@ TEST(CanvasShape, SystemAndPaletteColours)
     EXPECT_EQ(c.ResolvePixel(clRed), 0xFF0000u); // plain colours are untouched
     EXPECT_EQ(c.SelectPalette(nullptr), pal);
     EXPECT_TRUE(DeleteObject(pal));
+}
+
+TEST(Colors, MulDivRoundsHalvesAwayFromZero)
+{
+    struct Case {
+        int a, b, c, expected;
+    } cases[] = {
+        {5, 1, 2, 3},   {-5, 1, 2, -3},  {5, -1, 2, -3}, {5, 1, -2, -3}, {-5, -1, -2, -3},
+        {7, 1, 3, 2},   {8, 1, 3, 3},    {-8, 1, 3, -3}, {3, 50, 20, 8}, {0, 7, -3, 0},
+        {1, 1, 0, -1},  {INT_MAX, 2, 1, -1},             {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {INT_MIN, 1, 1, INT_MIN},
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(MulDiv(t.a, t.b, t.c), t.expected) << t.a << " * " << t.b << " / " << t.c;
+    EXPECT_EQ(ColorToRGB(clBtnShadow), clGray);
+    EXPECT_EQ(ColorToRGB(clRed), clRed);
 }
 
 } // namespace
