@@ -398,7 +398,7 @@ void TMainForm::ScanDirectory(const std::string& dir)
     FindClose(match);
 
     // 8.
-    FileCount = static_cast<int16_t>(Catalogue->Count());
+    FileCount = static_cast<int32_t>(Catalogue->Count());
     if (Grid)
         Grid->Invalidate();
     // 9-10.
@@ -438,7 +438,8 @@ void TMainForm::SrcDirClick(TObject*)
 int TMainForm::CellIndex(int col, int row) const
 {
     const int cols = Grid ? Grid->ColCount() : 5;
-    return static_cast<int16_t>(static_cast<int32_t>(row) * cols + col);
+    // 32 bits throughout, like FileCount, so that cells past entry 32,767 keep their index.
+    return static_cast<int32_t>(row) * cols + col;
 }
 
 void TMainForm::SelectCell(int index)

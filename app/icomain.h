@@ -144,7 +144,9 @@ public:
 
     std::string SourceDir;
     std::string DestDir;
-    int16_t FileCount = 0;
+    // Held in 32 bits: a 16-bit count would wrap past 32,767 images and report a large icon
+    // folder as empty.
+    int32_t FileCount = 0;
     std::unique_ptr<TIniFile> SettingsFile;
 
     // Start-up and close.

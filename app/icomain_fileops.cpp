@@ -119,7 +119,7 @@ void TMainForm::DeleteButtonClick(TObject*)
     }
     // 6.
     Grid->Repaint();
-    FileCount = static_cast<int16_t>(Catalogue->Count());
+    FileCount = static_cast<int32_t>(Catalogue->Count());
     // 7.
     if (BottomPanel)
         BottomPanel->SetCaption(std::to_string(FileCount) + " icons in " + SrcDir->Directory());
