@@ -7,6 +7,7 @@
 #include "controls/simage.h"
 #include "nav/dirtree.h"
 #include "platform/components/kstransform.h"
+#include "platform/components/starspinner.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/files.h"
 #include "platform/dos/findfile.h"
@@ -225,7 +226,10 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     Handlers.Add("GridDrawCell", this, &TMainForm::GridDrawCell);
     Handlers.Add("CopyBmpClick", this, &TMainForm::CopyBmpClick);
     Handlers.Add("ClipButtonClick", this, &TMainForm::ClipButtonClick);
-    RegisterSpinnerHandler(*this);
+    Handlers.AddFunction<void(TObject*, TOvcSpinState, double, bool)>(
+        "OvcStarSpinner1Click", [this](TObject* sender, TOvcSpinState state, double delta, bool wrap) {
+            OvcStarSpinner1Click(sender, static_cast<int>(state), delta, wrap);
+        });
     RegisterFileOpHandlers(*this);
     RegisterCommandHandlers(*this);
 
@@ -258,7 +262,7 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
         GlyphSize = Find<TLabel>("GlyphSize");
         Label5 = Find<TLabel>("Label5");
         ButtonSize = Find<TLabel>("ButtonSize");
-        FindSpinner(*this);
+        OvcStarSpinner1 = Find<TOvcStarSpinner>("OvcStarSpinner1");
         FindCommandControls(*this);
         Ks = Find<TKSTransForm>("Ks");
         SaveDlg = Find<TSaveDialog>("SaveDlg");

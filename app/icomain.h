@@ -209,9 +209,6 @@ private:
     int64_t lastFrame_ = 0;
 };
 
-// The star spinner's handler and field, bound in a module of its own (icomain_bindings.cpp).
-void RegisterSpinnerHandler(TMainForm& form);
-void FindSpinner(TMainForm& form);
 // The file operations' handlers, added to the form's handler table (icomain_fileops.cpp).
 void RegisterFileOpHandlers(TMainForm& form);
 // The command surface's handlers and the fields it looks up (icomain_commands.cpp).

@@ -62,7 +62,7 @@ void TOvcStarSpinner::MouseDown(TMouseButton button, TShiftState shift, int x, i
 void TOvcStarSpinner::MouseMove(TShiftState shift, int x, int y)
 {
     TGraphicControl::MouseMove(shift, x, y);
-    if (pressed_ == ssNone)
+    if (pressed_ == ssNoPart)
         return;
     // Leaving the part pauses the repeat until the mouse comes back to it.
     const TOvcSpinState s = PartAt(x, y) == pressed_ ? pressed_ : ssNormal;
@@ -82,7 +82,7 @@ void TOvcStarSpinner::MouseUp(TMouseButton button, TShiftState shift, int x, int
 void TOvcStarSpinner::StopRepeat()
 {
     timer_->SetEnabled(false);
-    pressed_ = ssNone;
+    pressed_ = ssNoPart;
     if (state_ != ssNormal) {
         state_ = ssNormal;
         Invalidate();
@@ -91,7 +91,7 @@ void TOvcStarSpinner::StopRepeat()
 
 void TOvcStarSpinner::Tick()
 {
-    if (pressed_ == ssNone) {
+    if (pressed_ == ssNoPart) {
         timer_->SetEnabled(false);
         return;
     }

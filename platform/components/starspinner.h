@@ -8,7 +8,7 @@
 
 // The spinner's parts as its click event reports them.
 enum TOvcSpinState {
-    ssNone = 0,
+    ssNoPart = 0,
     ssNormal = 1,
     ssUpBtn = 2,
     ssDownBtn = 3,
@@ -66,6 +66,6 @@ private:
     int repeatDelay_ = 400;
     int repeatInterval_ = 100;
     TOvcSpinState state_ = ssNormal; // the part held down
-    TOvcSpinState pressed_ = ssNone; // the part the press began on
+    TOvcSpinState pressed_ = ssNoPart; // the part the press began on
     std::unique_ptr<TTimer> timer_;
 };

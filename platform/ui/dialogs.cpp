@@ -7,6 +7,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/ui/edits.h"
 #include "platform/ui/filectrl.h"
+#include "platform/ui/formreader.h"
 #include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/stdctrls_label.h"
 #include "platform/ui/stdpaint_p.h"
@@ -640,3 +641,23 @@ bool TSaveDialog::Execute()
     filterIndex_ = types->ItemIndex() + 1;
     return true;
 }
+
+namespace {
+
+// The save dialog is a component of window definitions like any other.
+void RegisterSaveDialog()
+{
+    auto& info = TClassRegistry::Register<TSaveDialog, TComponent>("TSaveDialog");
+    PropString(info, "FileName", &TSaveDialog::SetFileName);
+    PropString(info, "InitialDir", &TSaveDialog::SetInitialDir);
+    PropString(info, "DefaultExt", &TSaveDialog::SetDefaultExt);
+    PropString(info, "Filter", &TSaveDialog::SetFilter);
+    PropInt(info, "FilterIndex", &TSaveDialog::SetFilterIndex);
+    PropString(info, "Title", &TSaveDialog::SetTitle);
+    PropSet(info, "Options", &TSaveDialog::SetOptions,
+            {{"ofOverwritePrompt", ofOverwritePrompt}, {"ofHideReadOnly", ofHideReadOnly},
+             {"ofNoChangeDir", ofNoChangeDir}, {"ofPathMustExist", ofPathMustExist}, {"ofNoValidate", ofNoValidate}});
+}
+TClassRegistrar registerSaveDialog(&RegisterSaveDialog, 30);
+
+} // namespace
