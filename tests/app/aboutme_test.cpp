@@ -15,15 +15,9 @@
 #include "platform/ui/formreader.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/widget_p.h"
+#include "platform/ui/ui_support.h" // App()
 
 namespace {
-
-TApplication& App()
-{
-    // One application object per test program, whichever test file makes it first.
-    static TApplication* app = Application ? Application : new TApplication();
-    return *app;
-}
 
 QWidget* FrameOf(TForm* f)
 {

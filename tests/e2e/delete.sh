@@ -27,12 +27,7 @@ for name in ('Apple.ico', 'zebra.ico'):
     open(work + '/c/icons/' + name, 'wb').write(ico())
 PY
 
-PIXMORPH_DRIVES="c=$work/c" "$work/bin/pixmorph" 2>"$work/stderr.txt" &
-pid=$!
-
-caption="Icon-to-Bitmap  Conversion Tool from Morvane"
-win=$(timeout 20 xdotool search --sync --name "^${caption}\$" | head -1)
-[ -n "$win" ] || fail "no window with the caption \"$caption\""
+start_program
 
 # Window coordinates: the frame is 4 pixels, the caption bar 30; the client area starts at 4,34.
 click() { # x y in window coordinates

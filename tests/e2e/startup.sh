@@ -58,12 +58,7 @@ info = struct.pack('<IiiHHIIiiII', 40, 32, 32, 1, 24, 0, len(body), 0, 0, 0, 0)
 open(work + '/expected.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', 54 + len(body), 0, 0, 54) + info + body)
 PY
 
-PIXMORPH_DRIVES="c=$work/c" "$work/bin/pixmorph" 2>"$work/stderr.txt" &
-pid=$!
-
-caption="Icon-to-Bitmap  Conversion Tool from Morvane"
-win=$(timeout 20 xdotool search --sync --name "^${caption}\$" | head -1)
-[ -n "$win" ] || fail "no window with the caption \"$caption\""
+start_program
 geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry"
 echo "$geometry" | grep -q "Position: 120,80 " || fail "window not at the saved position 120,80"

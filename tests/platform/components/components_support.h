@@ -6,28 +6,11 @@
 #include "platform/graphics/graphics.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/widget_p.h"
+#include "platform/ui/ui_support.h" // App(), W(), ShowAndWait()
 
-inline TApplication& App()
-{
-    // One application object per test program, whichever test file makes it first.
-    static TApplication* app = Application ? Application : new TApplication();
-    return *app;
-}
-
-inline QWidget* W(TControl* c)
-{
-    return c->Widget();
-}
 inline QWidget* FrameOf(TForm* f)
 {
     return reinterpret_cast<QWidget*>(f->Frame());
-}
-
-inline void ShowAndWait(TForm* f)
-{
-    f->Show();
-    (void)QTest::qWaitForWindowExposed(FrameOf(f));
-    QApplication::processEvents();
 }
 
 // A form for one test, deleted at the end.
