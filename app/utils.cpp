@@ -1,4 +1,8 @@
 #include "app/utils.h"
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include "platform/dos/dosfs.h"
@@ -77,6 +81,34 @@ std::string SettingsPathFor(const std::string& executable)
     return executable.substr(0, dot) + ".ini";
 }
 
+std::string UserSettingsPath()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* pw = getpwuid(getuid());
+            home = pw && pw->pw_dir ? pw->pw_dir : "/";
+        }
+        base = std::string(home) + "/.config";
+    }
+    return base + "/pixmorph/pixmorph.ini";
+}
+
+std::string SettingsFileFor(const std::string& executable)
+{
+    // Installed in a system directory the executable has no file beside it, and no user could
+    // put one there.
+    const std::string beside = SettingsPathFor(executable);
+    struct stat st {};
+    if (stat(beside.c_str(), &st) == 0)
+        return beside;
+    return UserSettingsPath();
+}
+
 std::string SettingsPath()
 {
     if (!SettingsOverride().empty())
@@ -85,10 +117,13 @@ std::string SettingsPath()
     std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
     if (ec)
         exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return SettingsPathFor(exe.string());
+    return SettingsFileFor(exe.string());
 }
 
-void SetSettingsPathOverride(const std::string& hostPath) { SettingsOverride() = hostPath; }
+void SetSettingsPathOverride(const std::string& hostPath)
+{
+    SettingsOverride() = hostPath;
+}
 
 bool CopyFile(const HostPath& src, const std::string& dst)
 {

@@ -22,11 +22,17 @@ void ShowError(const std::string& text);
 // and directory that were current before are current again afterwards.
 bool DirExists(const std::string& dir);
 
-// The settings file: the real path of the running executable (symbolic links resolved) with its
-// extension replaced by ".ini" (appended when the name has none). A host path.
+// The settings file, a host path: the one beside the running executable (its real path, symbolic
+// links resolved) when that exists, otherwise the user's (UserSettingsPath). Both are only read.
 std::string SettingsPath();
-// The same rule on any executable path.
+// The same choice for any executable path.
+std::string SettingsFileFor(const std::string& executable);
+// The file beside an executable: its path with the extension replaced by ".ini" (appended when
+// the name has none).
 std::string SettingsPathFor(const std::string& executable);
+// $XDG_CONFIG_HOME/pixmorph/pixmorph.ini; ~/.config in place of an unset, empty or relative
+// XDG_CONFIG_HOME.
+std::string UserSettingsPath();
 // Tests point the settings file elsewhere; an empty text returns to the executable's own.
 void SetSettingsPathOverride(const std::string& hostPath);
 

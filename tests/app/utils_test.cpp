@@ -30,6 +30,34 @@ TEST(Utils, SettingsPathReplacesTheLastExtensionOfTheName)
     EXPECT_EQ(own.find("/proc/"), std::string::npos);
 }
 
+// The file beside the executable wins whenever it exists; otherwise the user's file is named even
+// when it does not exist (the reader then gives every default).
+TEST(Utils, SettingsBesideTheExecutableFirstThenTheUsersConfigDirectory)
+{
+    testutil::TempDir tmp;
+    tmp.mkdir("bin");
+    const std::string exe = tmp / "bin/pixmorph";
+    struct Case {
+        bool beside;
+        std::string xdg, expected;
+    };
+    const Case cases[] = {
+        {true, tmp / "xdg", tmp / "bin/pixmorph.ini"},
+        {false, tmp / "xdg", tmp / "xdg/pixmorph/pixmorph.ini"},
+        {false, "", tmp / "home/.config/pixmorph/pixmorph.ini"},
+        {false, "relative/config", tmp / "home/.config/pixmorph/pixmorph.ini"},
+    };
+    testutil::ScopedEnv home("HOME", tmp / "home");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdg + (c.beside ? " with a file beside" : " without a file beside"));
+        unlink((tmp / "bin/pixmorph.ini").c_str());
+        if (c.beside)
+            tmp.write("bin/pixmorph.ini", "[General]\n");
+        testutil::ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        EXPECT_EQ(SettingsFileFor(exe), c.expected);
+    }
+}
+
 TEST_F(MainFormFixture, DirExistsRestoresDriveAndDirectory)
 {
     tmp.mkdir("c/icons/sub");
