@@ -289,6 +289,13 @@ void TMainForm::FormCreate(TObject*)
     SettingsFile = std::make_unique<TIniFile>(HostPath{SettingsPath()});
     // 4-6.
     SourceDir = CutPath(SettingsFile->ReadString("General", "SrcDirectory", ""));
+    // A PATH on the command line takes the saved directory's place; one that cannot be shown
+    // leaves it, and the show step says why.
+    if (StartArgument()) {
+        startPath_ = ResolveStartPath(*StartArgument());
+        if (startPath_.Error.empty())
+            SourceDir = startPath_.Directory;
+    }
     DestDir = CutPath(SettingsFile->ReadString("General", "DestDirectory", ""));
     SetLeft(SettingsFile->ReadInteger("General", "Left", 50));
     SetTop(SettingsFile->ReadInteger("General", "Top", 50));
@@ -297,7 +304,7 @@ void TMainForm::FormCreate(TObject*)
 void TMainForm::FormShow(TObject*)
 {
     const bool hints = SettingsFile && SettingsFile->ReadBool("General", "Hints", false);
-    const bool icons = !SettingsFile || SettingsFile->ReadBool("General", "Icons", true);
+    const bool icons = startPath_.Icons.value_or(!SettingsFile || SettingsFile->ReadBool("General", "Icons", true));
     // 1-2.
     if (Ks) {
         Ks->Button(3)->SetDown(hints);
@@ -308,6 +315,8 @@ void TMainForm::FormShow(TObject*)
     if (CopyBmp)
         CopyBmp->SetEnabled(IcoMode);
     Application->SetShowHint(Ks ? Ks->Button(3)->Down() : hints);
+    if (!startPath_.Error.empty())
+        ShowError(startPath_.Error);
     // 6. A saved directory that is gone or hidden is reported by the general error handler; the
     // scan still runs, so the window shows what it found there (nothing).
     if (SrcDir && !SourceDir.empty()) {
@@ -319,6 +328,11 @@ void TMainForm::FormShow(TObject*)
     }
     // 7-8.
     ScanDirectory(SourceDir);
+    if (!startPath_.FileName.empty() && Catalogue) {
+        const int index = Catalogue->IndexOf(StripExtension(startPath_.FileName));
+        if (index >= 0)
+            SelectCell(index);
+    }
     DirEventsOn = true;
     ShowStepCommands();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "app/startpath.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
 
@@ -198,6 +199,8 @@ public:
 private:
     template <class T>
     T* Find(const char* name);
+    // Where the command line asked the window to start, decided in the create step.
+    TStartPath startPath_;
     // The bitmap in the image control's picture, made at the control's size when there is none.
     TBitmap& Surface();
     void GridPostScan();

@@ -1,13 +1,21 @@
 // The program's main block.
+#include <iostream>
 #include "app/aboutme.h"
 #include "app/icomain.h"
+#include "app/startpath.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
 
 int main(int argc, char** argv)
 {
-    PlatformInitialize(argc, argv);
-    TApplication app(argc, argv);
+    // Help and version come before the application object, which would need a display.
+    const TCommandLine commandLine = ParseCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+    if (commandLine.ExitStatus)
+        return *commandLine.ExitStatus;
+    SetStartArgument(commandLine.Path);
+    int qtArgc = 1;
+    PlatformInitialize(qtArgc, argv);
+    TApplication app(qtArgc, argv);
     InstallMessageBoxDialog();
     // 1-2.
     CreateApplicationObjects();

@@ -7,6 +7,8 @@
 #include "platform/components/kstransform.h"
 #include "platform/ui/buttons.h"
 #include "tests/app/app_support.h"
+#include "app/startpath.h"
+#include "platform/ui/stdctrls_label.h"
 
 namespace {
 
@@ -84,7 +86,8 @@ TEST_F(StartupFixture, SettingsFileIsNeverWritten)
 {
     tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
     tmp.mkdir("c/other");
-    const std::string text = "; kept as it is\r\n[General]\r\nSrcDirectory=c:\\icons\r\nHints=1\r\nLeft=10\r\n";
+    const std::string text =
+        "; kept as it is\r\n[General]\r\nSrcDirectory=c:\\icons\r\nHints=1\r\nLeft=10\r\n";
     Settings(text);
     Start();
     // Move the window, flip both toggles, change directory: none of it is kept.
@@ -293,6 +296,64 @@ TEST_F(StartupFixture, ClosingDuringAScanStopsItBeforeTheCatalogueGoes)
     EXPECT_EQ(Catalogue, nullptr);
     EXPECT_EQ(RenderBitmap, nullptr);
     EXPECT_FALSE(form->Scanning());
+}
+
+// A PATH on the command line, as a file manager passes it (a host path) or as the program spells
+// paths (a DOS path), takes the saved directory's place; a file's entry becomes the current cell
+// and its extension decides the mode. A host path outside every drive is reported and the saved
+// directory is shown.
+TEST_F(StartupFixture, CommandLinePathOpensInPlaceOfTheSavedDirectory)
+{
+    tmp.write("c/icons/a.ico", SolidIcon(0x0000FF));
+    tmp.write("c/icons/B.ico", SolidIcon(0x00FF00));
+    tmp.write("c/icons/c.ico", SolidIcon(0xFF0000));
+    tmp.write("c/icons/pic.BMP", SolidBmp(8, 8, 0x00FF00));
+    tmp.write("c/saved/z.ico", SolidIcon(0x0000FF));
+    tmp.mkdir("elsewhere");
+    Settings("[General]\nSrcDirectory=c:\\saved\n");
+    struct Case {
+        std::string drives, path;
+        std::string sourceDir;
+        int cell;
+        bool icoMode;
+        std::string error;
+    };
+    const std::string c = "c=" + (tmp / "c");
+    const Case cases[] = {
+        {c, tmp / "c/icons", "C:\\icons", 0, true, ""},
+        {c, "c:\\ICONS", "c:\\ICONS", 0, true, ""},
+        {c, tmp / "c/icons/B.ico", "C:\\icons", 1, true, ""},
+        {c, "c:\\icons\\c.ico", "c:\\icons", 2, true, ""},
+        {c, tmp / "c/icons/pic.BMP", "C:\\icons", 0, false, ""},
+        // The deepest drive holding the path shows it.
+        {c + ";d=" + (tmp / "c/icons"), tmp / "c/icons/c.ico", "D:\\", 2, true, ""},
+        {c, tmp / "elsewhere", "c:\\saved", 0, true, "No drive holds " + (tmp / "elsewhere") + "."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.path);
+        testutil::ScopedEnv drives("PIXMORPH_DRIVES", k.drives);
+        ReloadDriveTable();
+        ChDir("C:\\");
+        SetStartArgument(k.path);
+        IcoMode = true;
+        FirstScanDone = DirEventsOn = false;
+        std::string error;
+        if (!k.error.empty()) {
+            WhenDialog("Error", [&error](TForm* f) {
+                error = Child<TLabel>(f, kDlgMessage)->Caption();
+                ClickControl(Child<TButton>(f, kDlgOKButton));
+            });
+        }
+        Start();
+        SetStartArgument(std::nullopt);
+        EXPECT_EQ(error, k.error);
+        EXPECT_EQ(form->SourceDir, k.sourceDir);
+        EXPECT_EQ(IcoMode, k.icoMode);
+        ASSERT_GT(Catalogue->Count(), k.cell);
+        EXPECT_EQ(form->CellIndex(form->Grid->Col(), form->Grid->Row()), k.cell);
+        EXPECT_EQ(Status().substr(Status().rfind(' ') + 1), k.sourceDir);
+        CloseForm();
+    }
 }
 
 } // namespace
