@@ -10,7 +10,9 @@ PIXMORPH_BUILD_PACKAGES=(
     fonts-liberation fonts-dejavu-core
 )
 PIXMORPH_RUN_PACKAGES=(xvfb x11vnc)
-PIXMORPH_TEST_PACKAGES=(xvfb xdotool x11vnc x11-utils clang libclang-rt-14-dev)
+PIXMORPH_PACKAGE_PACKAGES=(dpkg-dev file lintian)
+PIXMORPH_TEST_PACKAGES=(xvfb xdotool x11vnc x11-utils clang libclang-rt-14-dev
+    desktop-file-utils appstream man-db "${PIXMORPH_PACKAGE_PACKAGES[@]}")
 
 # Installs the Debian packages that are missing; as another user than root it names them and
 # stops, because installing needs root.

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The Debian package, unpacked into a temporary root as dpkg would lay it out: both programs run
+# from there; the converter writes the same glyph as the build tree's; and, on the test display
+# when there is one, the installed program (with no settings file beside it) opens at the place
+# the user's ~/.config settings give, on the folder named on its command line.
+# Arguments: the .deb, the build directory.
+set -uo pipefail
+deb="$1"
+build="$2"
+work=$(mktemp -d)
+pid=""
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt" >&2
+    exit 1
+}
+
+dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x $deb"
+bin="$work/root/usr/bin"
+want="$(dpkg-deb -f "$deb" Version)"
+got=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/pixmorph" --version) || fail "pixmorph --version"
+[ "$got" = "pixmorph $want" ] || fail "pixmorph --version printed \"$got\", the package is $want"
+got=$("$bin/pixmorph-convert" --version) || fail "pixmorph-convert --version"
+[ "$got" = "pixmorph-convert $want" ] || fail "pixmorph-convert --version printed \"$got\""
+
+# A 32 x 32 32-bit icon: a red field with a white square and a transparent corner.
+mkdir -p "$work/c/icons" "$work/out" "$work/ref"
+python3 - "$work/c/icons/Apple.ico" <<'PY'
+import struct, sys
+rows, mask = b"", b""
+for y in range(31, -1, -1):
+    bits = 0
+    for x in range(32):
+        if x < 4 and y < 4:
+            rows += bytes(4); bits |= 1 << (31 - x)
+        elif 10 <= x < 20 and 10 <= y < 20:
+            rows += bytes((255, 255, 255, 0))
+        else:
+            rows += bytes((0, 0, 255, 0))
+    mask += struct.pack(">I", bits)
+image = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 32, 0, 0, 0, 0, 0, 0) + rows + mask
+open(sys.argv[1], "wb").write(struct.pack("<HHH", 0, 1, 1)
+    + struct.pack("<BBBBHHII", 32, 32, 0, 0, 1, 32, len(image), 22) + image)
+PY
+"$bin/pixmorph-convert" --size 16x20 --output "$work/out" "$work/c/icons" || fail "installed converter"
+"$build/pixmorph-convert" --size 16x20 --output "$work/ref" "$work/c/icons" || fail "build tree's converter"
+[ -s "$work/out/apple.bmp" ] || fail "no apple.bmp from the installed converter"
+cmp "$work/out/apple.bmp" "$work/ref/apple.bmp" || fail "the installed converter wrote other bytes"
+
+if [ -n "${PIXMORPH_E2E_DISPLAY:-}" ] && command -v xdotool >/dev/null; then
+    mkdir -p "$work/config/pixmorph"
+    printf '[General]\nLeft=130\nTop=90\nSrcDirectory=c:\\nowhere\n' >"$work/config/pixmorph/pixmorph.ini"
+    DISPLAY="$PIXMORPH_E2E_DISPLAY" QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" \
+        PIXMORPH_DRIVES="c=$work/c" "$bin/pixmorph" "$work/c/icons/Apple.ico" 2>"$work/stderr.txt" &
+    pid=$!
+    win=$(DISPLAY="$PIXMORPH_E2E_DISPLAY" timeout 20 xdotool search --sync --name \
+        "^Icon-to-Bitmap  Conversion Tool from Morvane\$" | head -1)
+    [ -n "$win" ] || fail "the installed program opened no main window"
+    geometry=$(DISPLAY="$PIXMORPH_E2E_DISPLAY" xdotool getwindowgeometry "$win")
+    grep -q "Position: 130,90 " <<<"$geometry" || fail "not at the user's saved position 130,90: $geometry"
+    # The command line's folder is current: the program's working directory follows it.
+    sleep 1
+    [ "$(readlink "/proc/$pid/cwd")" = "$work/c/icons" ] || fail "working directory $(readlink "/proc/$pid/cwd"), not the folder given"
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    pid=""
+fi
+echo "package: $(basename "$deb") unpacked and run"
