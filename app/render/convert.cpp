@@ -4,6 +4,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/findfile.h"
 #include "platform/dos/streams.h"
+#include "platform/graphics/codecs.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,26 +26,31 @@
 namespace {
 
 const char* const UsageText =
-    "usage: pixmorph-convert [--size WxH] [--output DIR] [--force] [--jobs N] PATH...\n"
-    "       pixmorph-convert --help\n";
+    "usage: pixmorph-convert [--size WxH] [--output DIR] [--recursive] [--force] [--jobs N] PATH...\n"
+    "       pixmorph-convert --help | --version\n";
 
 const char* const HelpText =
     "Converts icon files into button glyph bitmaps, exactly as PIXMORPH's convert button does:\n"
     "each icon is drawn at 32 x 32 on silver, scaled to the glyph size by nearest neighbour with\n"
     "white turned into silver, its bottom-left pixel set white (the button's transparent colour),\n"
-    "and written as a 24-bit Windows bitmap.\n"
+    "and written as a 24-bit Windows bitmap. A PNG file is drawn as an icon's PNG entry is (by its\n"
+    "alpha, shrunk by area averaging when larger than 32 x 32); an SVG file is rendered at 32 x 32.\n"
     "\n"
-    "PATH is an icon file or a directory; for a directory every \"*.ico\" file in it is converted\n"
-    "(the extension in any letter case, not recursive; names beginning with \".\" are left out).\n"
-    "The bitmap is named after the icon: the name before its first \".\", letters A to Z in lower\n"
-    "case, with \".bmp\" (\"Logo.V2.ico\" gives \"logo.bmp\").\n"
+    "PATH is a \".ico\", \".png\" or \".svg\" file or a directory; for a directory every such file\n"
+    "in it is converted (the extension in any letter case; names beginning with \".\" are left\n"
+    "out), and with --recursive those of its subdirectories too (links to directories are not\n"
+    "followed). The bitmap is named after the picture: the name before its first \".\", letters\n"
+    "A to Z in lower case, with \".bmp\" (\"Logo.V2.ico\" gives \"logo.bmp\").\n"
     "\n"
     "Options:\n"
     "  --size WxH    glyph width and height, each 1 to 32 (default 32x32)\n"
-    "  --output DIR  write the bitmaps into DIR (default: beside each icon)\n"
+    "  --output DIR  write the bitmaps into DIR (default: beside each icon), those of a\n"
+    "                subdirectory under the same relative path in DIR\n"
+    "  --recursive   take the pictures of a directory's subdirectories too\n"
     "  --force       replace existing bitmaps (default: keep them and report them)\n"
     "  --jobs N      convert N icons at a time (default: the number of processor cores)\n"
     "  --help        show this text\n"
+    "  --version     show the version\n"
     "\n"
     "A bitmap appears only once it is complete, so an interrupted run leaves no partial file.\n"
     "An existing bitmap is never replaced without --force, even by another run at the same\n"
@@ -63,6 +69,7 @@ struct Options {
     int Height = 32;
     std::string OutputDir;
     bool Force = false;
+    bool Recursive = false;
     unsigned Jobs = 0;
     std::vector<std::string> Paths;
 };
@@ -94,6 +101,10 @@ std::optional<Options> parseArguments(const std::vector<std::string>& args)
             return std::nullopt;
         if (a == "--force") {
             o.Force = true;
+            continue;
+        }
+        if (a == "--recursive" || a == "-r") {
+            o.Recursive = true;
             continue;
         }
         if (a.rfind("--", 0) != 0 || a.size() == 2) {
@@ -134,7 +145,7 @@ std::optional<Options> parseArguments(const std::vector<std::string>& args)
         }
     }
     if (o.Paths.empty())
-        throw UsageError{"no icon file or directory given"};
+        throw UsageError{"no picture file or directory given"};
     if (!o.OutputDir.empty()) {
         struct stat st {};
         if (stat(o.OutputDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -171,31 +182,73 @@ struct Result {
     std::string Report; // empty for a converted icon
 };
 
-// One icon to convert, or one whose result is known before converting.
+// One picture to convert, or one whose result is known before converting.
 struct Task {
     std::string Input;  // as named on the command line, or the directory joined with the name
     std::string Output; // the bitmap's path
     std::optional<Result> Known;
+    std::string Subdir; // below the directory named on the command line ("a/b"), for --output
 };
 
-// The icon files a directory holds, in byte order of their names, so runs are repeatable.
-std::vector<std::string> iconsIn(const std::string& dir)
+bool isPictureName(const std::string& name)
 {
-    std::vector<std::string> names;
+    return MatchesMask(name, "*.ico") || MatchesMask(name, "*.png") || MatchesMask(name, "*.svg");
+}
+
+// The pictures of a directory, in byte order of their names so runs are repeatable, and with
+// recursive those of its subdirectories after them, each directory's in turn. A link to a
+// directory is not followed, so no loop of links can make the walk endless.
+void picturesIn(const std::string& dir, const std::string& subdir, bool recursive, std::vector<Task>& tasks)
+{
+    std::vector<std::string> files, dirs;
     DIR* d = opendir(dir.c_str());
-    if (!d)
-        return names;
+    if (!d) {
+        if (!subdir.empty())
+            tasks.push_back(
+                {dir, "", Result{Outcome::Skipped, "skipped " + dir + ": " + std::strerror(errno)}, subdir});
+        return;
+    }
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.empty() || name[0] == '.' || !MatchesMask(name, "*.ico"))
+        if (name.empty() || name[0] == '.')
             continue;
         struct stat st {};
-        if (stat(joinPath(dir, name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            names.push_back(name);
+        const std::string path = joinPath(dir, name);
+        if (recursive && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            dirs.push_back(name);
+        else if (isPictureName(name) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            files.push_back(name);
     }
     closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(files.begin(), files.end());
+    std::sort(dirs.begin(), dirs.end());
+    for (const std::string& name : files)
+        tasks.push_back({joinPath(dir, name), "", std::nullopt, subdir});
+    for (const std::string& name : dirs)
+        picturesIn(joinPath(dir, name), subdir.empty() ? name : subdir + "/" + name, true, tasks);
+}
+
+// Makes dir/subdir, one name at a time, refusing a link anywhere below dir: the converter never
+// writes through a symbolic link, also not one standing for a directory.
+std::optional<std::string> makeOutputDirs(const std::string& dir, const std::string& subdir)
+{
+    std::string path = dir;
+    size_t start = 0;
+    while (start < subdir.size()) {
+        size_t end = subdir.find('/', start);
+        if (end == std::string::npos)
+            end = subdir.size();
+        path = joinPath(path, subdir.substr(start, end - start));
+        start = end + 1;
+        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+            return path + ": " + std::strerror(errno);
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0)
+            return path + ": " + std::strerror(errno);
+        if (!S_ISDIR(st.st_mode))
+            return path + ": not a directory";
+    }
+    return std::nullopt;
 }
 
 // The directory's identity, so that two spellings of one output directory are seen as one.
@@ -216,20 +269,21 @@ std::vector<Task> planTasks(const Options& o)
     for (const std::string& path : o.Paths) {
         struct stat st {};
         if (stat(path.c_str(), &st) != 0) {
-            tasks.push_back({path, "", Result{Outcome::Skipped, "skipped " + path + ": " + std::strerror(errno)}});
+            tasks.push_back(
+                {path, "", Result{Outcome::Skipped, "skipped " + path + ": " + std::strerror(errno)}, ""});
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
-            for (const std::string& name : iconsIn(path))
-                tasks.push_back({joinPath(path, name), "", std::nullopt});
+            picturesIn(path, "", o.Recursive, tasks);
         } else {
-            tasks.push_back({path, "", std::nullopt});
+            tasks.push_back({path, "", std::nullopt, ""});
         }
     }
     // The first icon to claim an output name converts; later ones are reported, so that no two
     // jobs ever write one file.
     std::map<std::string, std::string> dirKeys;
-    std::map<std::string, std::string> claimed; // directory key + name -> input
+    std::map<std::string, std::string> claimed;             // directory key + name -> input
+    std::map<std::string, std::optional<std::string>> made; // subdirectory -> failure
     for (Task& t : tasks) {
         if (t.Known)
             continue;
@@ -238,7 +292,17 @@ std::vector<Task> planTasks(const Options& o)
             t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": no name before the first \".\""};
             continue;
         }
-        const std::string dir = o.OutputDir.empty() ? parentOf(t.Input) : o.OutputDir;
+        std::string dir = o.OutputDir.empty() ? parentOf(t.Input) : o.OutputDir;
+        if (!o.OutputDir.empty() && !t.Subdir.empty()) {
+            auto [m, first] = made.emplace(t.Subdir, std::nullopt);
+            if (first)
+                m->second = makeOutputDirs(o.OutputDir, t.Subdir);
+            if (m->second) {
+                t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": cannot make " + *m->second};
+                continue;
+            }
+            dir = joinPath(o.OutputDir, t.Subdir);
+        }
         t.Output = joinPath(dir, name);
         const auto [it, fresh] = claimed.emplace(directoryKey(dir, dirKeys) + "/" + name, t.Input);
         if (!fresh)
@@ -252,7 +316,14 @@ std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Optio
 {
     try {
         TIcon icon;
-        icon.LoadFromBytes(ReadFileBytes(HostPath{t.Input}));
+        const std::vector<uint8_t> bytes = ReadFileBytes(HostPath{t.Input});
+        const std::string name = baseName(t.Input);
+        if (MatchesMask(name, "*.png"))
+            icon.SetImage(DecodePngAsIcon(bytes.data(), bytes.size()));
+        else if (MatchesMask(name, "*.svg"))
+            icon.SetImage(RenderSvgAsIcon(bytes.data(), bytes.size()));
+        else
+            icon.LoadFromBytes(bytes);
         return GlyphFileBytes(RenderIconGlyph(icon, o.Width, o.Height));
     } catch (const Exception& e) {
         return Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};
@@ -435,6 +506,9 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     }
     const Options& o = *parsed;
     const std::vector<Task> tasks = planTasks(o);
+    if (std::any_of(tasks.begin(), tasks.end(),
+                    [](const Task& t) { return !t.Known && MatchesMask(baseName(t.Input), "*.svg"); }))
+        PrepareSvgRendering();
 
     std::vector<Outcome> outcomes(tasks.size(), Outcome::Converted);
     Reporter reporter(streams, tasks.size());

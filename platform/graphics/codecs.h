@@ -45,6 +45,19 @@ struct TIconImage {
 // drawn. Raises EInvalidGraphic for a cursor, a malformed file or an unsupported entry.
 TIconImage DecodeIco(const uint8_t* data, size_t size);
 
+// Reads a PNG file image and brings it to 32 x 32 exactly as an icon's PNG entry is: alpha
+// kept, a larger picture shrunk by area averaging, a smaller one enlarged by nearest neighbour.
+// Raises EInvalidGraphic for anything that is not a PNG file within the decoders' limits.
+TIconImage DecodePngAsIcon(const uint8_t* data, size_t size);
+
+// Readies RenderSvgAsIcon for text in pictures where the process has no application object (the
+// batch converter): call it once on the main thread before any rendering.
+void PrepareSvgRendering();
+// Renders an SVG document at 32 x 32 (its view box scaled to fill the square) into an alpha
+// image, transparent where the picture leaves the ground bare. Raises EInvalidGraphic for a
+// document that cannot be read.
+TIconImage RenderSvgAsIcon(const uint8_t* data, size_t size);
+
 // Draws an icon image with its top-left corner at (x, y) of an opaque buffer, the way the
 // windowing system draws icons: AND mask, then XOR image; or alpha blending when HasAlpha.
 // Alpha blending rounds to nearest. The destination's alpha byte is left as it was. Pixels

@@ -308,6 +308,36 @@ inline uint32_t Blend(uint32_t d, uint32_t p)
     return (d & 0xFF000000u) | rb | (g << 8);
 }
 
+// The decoded entry as the icon object keeps it: at 32 x 32, alpha images shrunk by area
+// averaging, everything else (and enlarging) by nearest neighbour.
+TIconImage BroughtTo32(SourceImage s)
+{
+    TIconImage icon;
+    icon.HasAlpha = s.HasAlpha;
+    if (s.Width == Side && s.Height == Side) {
+        if (s.Decoded.isNull())
+            icon.Image = std::move(s.Pixels);
+        else
+            icon.Image.assign(s.Data(), s.Data() + Side * Side);
+    } else {
+        icon.Image.assign(Side * Side, 0);
+        if (s.HasAlpha && (s.Width > Side || s.Height > Side))
+            AreaAverageTo32(s, icon);
+        else {
+            icon.Mask.assign(Side * Side, 0);
+            NearestTo32(s, icon);
+        }
+    }
+    if (s.HasAlpha) {
+        icon.Mask.assign(Side * Side, 0);
+        for (int i = 0; i < Side * Side; ++i)
+            icon.Mask[i] = (icon.Image[i] >> 24) == 0;
+    } else if (icon.Mask.empty()) {
+        icon.Mask = std::move(s.Mask);
+    }
+    return icon;
+}
+
 } // namespace
 
 TIconImage DecodeIco(const uint8_t* data, size_t size)
@@ -340,32 +370,15 @@ TIconImage DecodeIco(const uint8_t* data, size_t size)
     }
 
     const Entry& chosen = ChooseEntry(entries);
-    SourceImage s = chosen.Png ? DecodePng(chosen) : DecodeDib(chosen);
+    return BroughtTo32(chosen.Png ? DecodePng(chosen) : DecodeDib(chosen));
+}
 
-    TIconImage icon;
-    icon.HasAlpha = s.HasAlpha;
-    if (s.Width == Side && s.Height == Side) {
-        if (s.Decoded.isNull())
-            icon.Image = std::move(s.Pixels);
-        else
-            icon.Image.assign(s.Data(), s.Data() + Side * Side);
-    } else {
-        icon.Image.assign(Side * Side, 0);
-        if (s.HasAlpha && (s.Width > Side || s.Height > Side))
-            AreaAverageTo32(s, icon);
-        else {
-            icon.Mask.assign(Side * Side, 0);
-            NearestTo32(s, icon);
-        }
-    }
-    if (s.HasAlpha) {
-        icon.Mask.assign(Side * Side, 0);
-        for (int i = 0; i < Side * Side; ++i)
-            icon.Mask[i] = (icon.Image[i] >> 24) == 0;
-    } else if (icon.Mask.empty()) {
-        icon.Mask = std::move(s.Mask);
-    }
-    return icon;
+TIconImage DecodePngAsIcon(const uint8_t* data, size_t size)
+{
+    if (size < sizeof PngSignature || !std::equal(PngSignature, PngSignature + 8, data))
+        dib::Fail("Not a PNG file");
+    // The same checks and the same drawing as a PNG entry of an icon file.
+    return BroughtTo32(DecodePng(SurveyEntry(data, size)));
 }
 
 void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height, int stride, int x, int y)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package, unpacked into a temporary root as dpkg would lay it out: both programs run
-# from there; the converter writes the same glyph as the build tree's; and, on the test display
+# from there; the converter turns a tree of ICO, PNG and SVG files into the same glyphs as the
+# build tree's; and, on the test display
 # when there is one, the installed program (with no settings file beside it) opens at the place
 # the user's ~/.config settings give, on the folder named on its command line.
 # Arguments: the .deb, the build directory.
@@ -47,10 +48,18 @@ image = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 32, 0, 0, 0, 0, 0, 0) + rows 
 open(sys.argv[1], "wb").write(struct.pack("<HHH", 0, 1, 1)
     + struct.pack("<BBBBHHII", 32, 32, 0, 0, 1, 32, len(image), 22) + image)
 PY
-"$bin/pixmorph-convert" --size 16x20 --output "$work/out" "$work/c/icons" || fail "installed converter"
-"$build/pixmorph-convert" --size 16x20 --output "$work/ref" "$work/c/icons" || fail "build tree's converter"
-[ -s "$work/out/apple.bmp" ] || fail "no apple.bmp from the installed converter"
-cmp "$work/out/apple.bmp" "$work/ref/apple.bmp" || fail "the installed converter wrote other bytes"
+# A tree of the three kinds; the SVG holds text, which needs Qt's fonts without a display.
+mkdir -p "$work/c/icons/more/svg"
+cp "$(dirname "$0")/../../data/icons/hicolor/48x48/apps/org.pixmorph.Pixmorph.png" "$work/c/icons/more/logo.png"
+printf '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32"><text x="2" y="20" font-size="12">Ab</text><path d="M2 30h28" stroke="#800000"/></svg>' \
+    >"$work/c/icons/more/svg/text.svg"
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/pixmorph-convert" --recursive --size 16x20 \
+    --output "$work/out" "$work/c/icons" || fail "installed converter"
+"$build/pixmorph-convert" --recursive --size 16x20 --output "$work/ref" "$work/c/icons" || fail "build tree's converter"
+for glyph in apple.bmp more/logo.bmp more/svg/text.bmp; do
+    [ -s "$work/out/$glyph" ] || fail "no $glyph from the installed converter"
+    cmp "$work/out/$glyph" "$work/ref/$glyph" || fail "the installed converter wrote other bytes for $glyph"
+done
 
 if [ -n "${PIXMORPH_E2E_DISPLAY:-}" ] && command -v xdotool >/dev/null; then
     mkdir -p "$work/config/pixmorph"
