@@ -310,6 +310,8 @@ TEST_F(StartupFixture, CommandLinePathOpensInPlaceOfTheSavedDirectory)
     tmp.write("c/icons/pic.BMP", SolidBmp(8, 8, 0x00FF00));
     tmp.write("c/saved/z.ico", SolidIcon(0x0000FF));
     tmp.mkdir("elsewhere");
+    const std::string deep(80, 'd');
+    tmp.mkdir("c/" + deep);
     Settings("[General]\nSrcDirectory=c:\\saved\n");
     struct Case {
         std::string drives, path;
@@ -328,6 +330,9 @@ TEST_F(StartupFixture, CommandLinePathOpensInPlaceOfTheSavedDirectory)
         // The deepest drive holding the path shows it.
         {c + ";d=" + (tmp / "c/icons"), tmp / "c/icons/c.ico", "D:\\", 2, true, ""},
         {c, tmp / "elsewhere", "c:\\saved", 0, true, "No drive holds " + (tmp / "elsewhere") + "."},
+        // Cut to 79 characters it would name another directory.
+        {c, tmp / ("c/" + deep), "c:\\saved", 0, true,
+         "Cannot open " + (tmp / ("c/" + deep)) + ": its DOS path is longer than 79 characters."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.path);
