@@ -643,11 +643,12 @@ void TMainForm::OvcStarSpinner1Click(TObject*, int State, double, bool)
 
 void TMainForm::CopyBmpClick(TObject*)
 {
-    // 1.
-    if (!Catalogue || Catalogue->Empty() || !Grid || !SaveDlg)
+    // 1. Tested against FileCount, as the grid click is: during a scan the catalogue fills with
+    // the new directory's entries while the glyph still shows the old one, and FileCount stays 0.
+    if (!Catalogue || !Grid || !SaveDlg)
         return;
     const int index = CellIndex(Grid->Col(), Grid->Row());
-    if (index < 0 || index > Catalogue->Count() - 1)
+    if (index < 0 || index >= FileCount || index >= Catalogue->Count())
         return;
     // 2-3.
     SaveDlg->SetFileName(LowerCaseAscii(Catalogue->Name(index)) + ".bmp");

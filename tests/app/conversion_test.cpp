@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTimer>
+#include <filesystem>
 #include <sstream>
 #include "app/render/convert.h"
 #include "controls/simage.h"
@@ -462,3 +463,28 @@ TEST(Simage, SizeFollowsTheProgramNotThePicture)
 }
 
 } // namespace
+
+// Pressed while a scan of another directory runs, convert does nothing: the catalogue then holds
+// the new directory's first entries while the glyph is still the old directory's.
+TEST_F(ConversionFixture, ConvertDoesNothingWhileAScanRuns)
+{
+    StartWith({{"a.ico", SolidIcon(0xFFFF0000)}});
+    const std::vector<uint8_t> icon = SolidIcon(0xFF0000FF);
+    for (int i = 0; i < 30; ++i)
+        tmp.write("c/many/m" + std::to_string(i) + ".ico", icon);
+    Dialogs d;
+    bool midScan = false;
+    int loaded = 0;
+    QTimer::singleShot(0, [&] {
+        midScan = form->Scanning();
+        loaded = Catalogue->Count();
+        Click("CopyBmp");
+    });
+    form->ScanDirectory("c:\\many");
+    QTest::qWait(50);
+    ASSERT_TRUE(midScan);
+    EXPECT_GT(loaded, 0) << "the catalogue was filling";
+    EXPECT_TRUE(d.unexpected.empty()) << "no dialog";
+    EXPECT_TRUE(std::filesystem::is_empty(tmp / "c/out")) << "nothing saved";
+    EXPECT_EQ(form->DestDir, "c:\\out");
+}
