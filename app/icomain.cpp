@@ -297,8 +297,10 @@ void TMainForm::FormCreate(TObject*)
             SourceDir = startPath_.Directory;
     }
     DestDir = CutPath(SettingsFile->ReadString("General", "DestDirectory", ""));
-    SetLeft(SettingsFile->ReadInteger("General", "Left", 50));
-    SetTop(SettingsFile->ReadInteger("General", "Top", 50));
+    // A window position is a 16-bit integer: a larger value keeps its low 16 bits, as assigning
+    // the reader's 32-bit result to it always did.
+    SetLeft(static_cast<int16_t>(SettingsFile->ReadInteger("General", "Left", 50)));
+    SetTop(static_cast<int16_t>(SettingsFile->ReadInteger("General", "Top", 50)));
 }
 
 void TMainForm::FormShow(TObject*)

@@ -28,6 +28,9 @@ TEST_F(StartupFixture, SettingsDecideWindowPositionModeAndHints)
         {"[general]\nhints=1\nTop=120\n", 50, 120, true, true},
         {"[General]\nLeft=0x40\nTop=$20\n", 64, 32, true, false},
         {"[General]\nLeft=abc\nIcons=7\n", 50, 50, true, false},
+        // Positions are 16-bit: a larger value keeps its low 16 bits.
+        {"[General]\nLeft=70000\nTop=0x7fffffff\n", 4464, -1, true, false},
+        {"[General]\nLeft=-32769\nTop=-2147483648\n", 32767, 0, true, false},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(no file)");
