@@ -47,6 +47,11 @@ std::string hostParent(const std::string& hostPath)
     return hostPath.substr(0, slash);
 }
 
+bool dosAddressable(const std::string& hostName)
+{
+    return hostName.find_first_of("\\:") == std::string::npos;
+}
+
 namespace {
 
 struct DirState {
@@ -115,7 +120,7 @@ static std::string matchIgnoringCase(const std::string& dir, const std::string& 
         return "";
     while (const dirent* e = readdir(d)) {
         const std::string entry = e->d_name;
-        if (entry == "." || entry == "..")
+        if (entry == "." || entry == ".." || !dosAddressable(entry))
             continue;
         auto [it, fresh] = listing.byFoldedName.emplace(fold(entry), entry);
         if (!fresh && entry < it->second)
@@ -203,6 +208,10 @@ Resolved resolveDosPath(const DosPath& p, const std::string& shownPath)
     r.host = drive->hostRoot;
     bool listable = true; // once a component is missing, nothing below it can be listed
     for (const std::string& name : p.names) {
+        // Only a drive letter takes a colon; a name with one would reach a host file that no
+        // listing shows.
+        if (name.find(':') != std::string::npos)
+            RaiseDosError(dePathNotFound, shownPath);
         std::string candidate = joinHost(r.host, name);
         struct stat st {};
         if (lstat(candidate.c_str(), &st) == 0) {

@@ -21,12 +21,16 @@ char asciiUpper(char c);
 bool sameNameIgnoringCase(const std::string& a, const std::string& b);
 std::string joinHost(const std::string& dir, const std::string& name);
 std::string hostParent(const std::string& hostPath);
+// False for a host name that no DOS path can spell: "\\" separates a DOS path's names and ":"
+// ends its drive. Such names are left out of every listing, so nothing acts on them.
+bool dosAddressable(const std::string& hostName);
 
 DosPath splitDosPath(const std::string& path, char currentDrive, const std::vector<std::string>& currentDir);
 // Against the current drive and that drive's current directory.
 DosPath expandDosPath(const std::string& path);
 std::string dosPathText(const DosPath& p);
-// Raises EInOutError 15 (naming shownPath) for a letter without a drive.
+// Raises EInOutError 15 (naming shownPath) for a letter without a drive, 3 for a name holding
+// a ":".
 Resolved resolveDosPath(const DosPath& p, const std::string& shownPath);
 
 } // namespace dosfs_detail

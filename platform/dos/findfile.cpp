@@ -75,7 +75,7 @@ int nextMatch(TSearchRec& f)
         return deNoMoreFiles;
     while (const dirent* e = readdir(s->dir)) {
         const std::string name = e->d_name;
-        if (s->atDriveRoot && (name == "." || name == ".."))
+        if ((s->atDriveRoot && (name == "." || name == "..")) || !dosAddressable(name))
             continue;
         if (!MatchesMask(name, s->mask))
             continue;

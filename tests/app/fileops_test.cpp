@@ -179,6 +179,29 @@ TEST_F(FileOpsFixture, CopyReplacesAnExistingFileWithoutAQuestion)
     EXPECT_EQ(form->ActiveControl(), Grid());
 }
 
+// A host file named "sub\inner.ico" would be copied as "sub\inner.ico" into a subdirectory of
+// the destination, and a name with a colon cannot be written as a DOS path at all: neither
+// reaches the catalogue or the tree, so no file operation can act on them.
+TEST_F(FileOpsFixture, NamesNoDosPathCanSpellAreNotListed)
+{
+    tmp.write("c/icons/sub\\inner.ico", IconBytes(1));
+    tmp.write("c/icons/a:b.ico", IconBytes(2));
+    tmp.mkdir("c/icons/x:y");
+    tmp.mkdir("c/icons/keep");
+    StartWith({"a.ico"});
+    EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+    EXPECT_EQ(form->FileCount, 1);
+    EXPECT_EQ(Status(), "  1 ICO files in c:\\icons");
+    std::vector<std::string> nodes;
+    for (int i = 1; i <= form->SrcDir->ItemCount(); ++i)
+        if (form->SrcDir->Items(i)->Text() == "icons")
+            form->SrcDir->Items(i)->Expand();
+    for (int i = 1; i <= form->SrcDir->ItemCount(); ++i)
+        nodes.push_back(form->SrcDir->Items(i)->Text());
+    EXPECT_NE(std::find(nodes.begin(), nodes.end(), "keep"), nodes.end()) << "the icons node was read";
+    EXPECT_EQ(std::find(nodes.begin(), nodes.end(), "x:y"), nodes.end());
+}
+
 TEST_F(FileOpsFixture, CopyIntoTheShownDirectoryIsRefused)
 {
     StartWith({"a.ico", "b.ico"});

@@ -108,3 +108,26 @@ TEST_F(FileSearch, RelativePatternsAndFailures)
     EXPECT_EQ(FindNext(sr), 18) << "a failed search has nothing more";
     FindClose(sr);
 }
+
+// A host name with a backslash or a colon cannot be spelled as a DOS path: it is neither listed,
+// nor matched in another letter case, nor reached by a name with a colon.
+TEST_F(FileSearch, NamesNoDosPathCanSpellAreLeftOut)
+{
+    tmp.write("c/icons/ok.ico", "");
+    tmp.write("c/icons/sub\\inner.ico", "");
+    tmp.write("c/icons/a:b.ico", "");
+    tmp.mkdir("c/icons/x:y");
+    tmp.mkdir("c/icons/back\\slash");
+    tmp.write("c/icons/sub/inner.ico", "keep");
+
+    EXPECT_EQ(found("c:\\icons\\*.ico", faAnyFile), Names{"ok.ico"});
+    EXPECT_EQ(found("c:\\icons\\*.*", faDirectory), (Names{"ok.ico", "sub"}));
+    EXPECT_FALSE(FileExists("c:\\icons\\a:b.ico"));
+    EXPECT_FALSE(FileExists("c:\\icons\\A:B.ICO"));
+    EXPECT_FALSE(DirectoryExists("c:\\icons\\x:y"));
+    EXPECT_EQ(errorCodeOf([] { DosToHost("c:\\icons\\a:b.ico"); }), 3);
+    // The backslash is a separator: the name reaches the file in the subdirectory, as it should.
+    EXPECT_EQ(DosToHost("c:\\icons\\sub\\inner.ico"), host("c/icons/sub/inner.ico"));
+    EXPECT_FALSE(DeleteFile("c:\\icons\\a:b.ico"));
+    EXPECT_TRUE(testutil::fileExists(host("c/icons/a:b.ico")));
+}
