@@ -38,6 +38,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner), color_(clBtnFace), fo
 
 TControl::~TControl()
 {
+    alive_.reset();
     if (Application)
         Application->HintLeave(this);
     TDragSession::ControlDestroyed(this);
@@ -48,7 +49,7 @@ TControl::~TControl()
     if (widget_) {
         WidgetMap().erase(widget_);
         widget_->Detach();
-        delete widget_;
+        DisposeWidget(widget_);
         widget_ = nullptr;
     }
     font_->OnChange = nullptr;
@@ -405,11 +406,14 @@ void TControl::DefaultHandler(TMessage& msg)
     case WM_MBUTTONDOWN:
         MouseDown(mbMiddle, shift, x, y);
         break;
-    case WM_LBUTTONDBLCLK:
+    case WM_LBUTTONDBLCLK: {
+        const std::weak_ptr<const void> alive = AliveToken();
         if (controlStyle_ & csDoubleClicks)
             DblClick();
-        MouseDown(mbLeft, shift | ssDouble, x, y);
+        if (!alive.expired())
+            MouseDown(mbLeft, shift | ssDouble, x, y);
         break;
+    }
     case WM_RBUTTONDBLCLK:
         MouseDown(mbRight, shift | ssDouble, x, y);
         break;
@@ -422,8 +426,10 @@ void TControl::DefaultHandler(TMessage& msg)
     case WM_LBUTTONUP: {
         // A click is a release over the control after a press on it.
         bool inside = x >= 0 && y >= 0 && x < width_ && y < height_;
+        const std::weak_ptr<const void> alive = AliveToken();
         MouseUp(mbLeft, shift, x, y);
-        if (inside && (controlStyle_ & csClickEvents) && msg.WParam != static_cast<WPARAM>(-1))
+        if (!alive.expired() && inside && (controlStyle_ & csClickEvents) &&
+            msg.WParam != static_cast<WPARAM>(-1))
             Click();
         break;
     }

@@ -254,6 +254,9 @@ public:
     TControlWidget* Widget() const { return widget_; }
     // True for controls without a window of their own (TGraphicControl).
     virtual bool IsGraphic() const { return false; }
+    // Expires as the control is destroyed. A step that raises events whose handlers may free the
+    // control holds one, and touches nothing of the control once it has expired.
+    std::weak_ptr<const void> AliveToken() const { return alive_; }
 
     void Loaded() override;
 
@@ -308,6 +311,7 @@ protected:
     bool EffectiveShowHint() const;
 
 private:
+    std::shared_ptr<const void> alive_ = std::make_shared<char>(0);
     TWinControl* parent_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     TAlign align_ = alNone;

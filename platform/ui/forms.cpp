@@ -147,6 +147,7 @@ bool TFormFrame::event(QEvent* e)
 {
     if (!form_)
         return QWidget::event(e);
+    DispatchScope scope(dispatching_);
     bool handled = false;
     GuardedCall([&] {
         switch (e->type()) {
@@ -184,6 +185,8 @@ void TFormFrame::NonClientMouse(QMouseEvent* e)
     QPoint g = e->globalPosition().toPoint();
     TMessage hit{WM_NCHITTEST, 0, MakeLParam(g.x(), g.y()), HTNOWHERE};
     form_->WndProc(hit);
+    if (!form_)
+        return;
     UINT msg = MouseMessageOf(e, true);
     TMessage m{msg, static_cast<WPARAM>(hit.Result), MakeLParam(g.x(), g.y()), 0};
     form_->WndProc(m);
@@ -193,6 +196,7 @@ void TFormFrame::paintEvent(QPaintEvent* e)
 {
     if (!form_)
         return;
+    DispatchScope scope(dispatching_);
     TRect m = form_->NonClientMargins();
     if (m.Left == 0 && m.Top == 0 && m.Right == 0 && m.Bottom == 0)
         return;
@@ -212,6 +216,7 @@ void TFormFrame::paintEvent(QPaintEvent* e)
 void TFormFrame::closeEvent(QCloseEvent* e)
 {
     e->ignore();
+    DispatchScope scope(dispatching_);
     if (form_)
         GuardedCall([&] { form_->Close(); });
 }
@@ -250,7 +255,7 @@ TForm::~TForm()
     frame_->hide();
     if (widget_)
         widget_->setParent(nullptr);
-    delete frame_;
+    DisposeWidget(frame_);
     frame_ = nullptr;
 }
 
@@ -642,9 +647,13 @@ void TForm::Close()
 void TForm::Release()
 {
     Hide();
-    // Tied to the frame, so a second Release, or an owner that frees the form first, leaves no
-    // call behind that would delete it again.
-    QTimer::singleShot(0, frame_, [this] { delete this; });
+    // Tied to the frame, and checked against the form's token, so that a second Release, or an
+    // owner that frees the form first, leaves no call behind that would delete it again (the
+    // frame of a form freed by one of the frame's own events outlives it for a moment).
+    QTimer::singleShot(0, frame_, [this, alive = AliveToken()] {
+        if (!alive.expired())
+            delete this;
+    });
 }
 
 TModalResult TForm::ShowModal()

@@ -25,6 +25,19 @@ void GuardedCall(const std::function<void()>& f)
     }
 }
 
+void DisposeWidget(QWidget* widget, bool dispatching)
+{
+    if (!dispatching) {
+        delete widget;
+        return;
+    }
+    if (QWidget::mouseGrabber() == widget)
+        widget->releaseMouse();
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 TShiftState ShiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
 {
     TShiftState s = 0;
@@ -232,6 +245,7 @@ bool TControlWidget::event(QEvent* e)
             break;
         }
     }
+    DispatchScope scope(dispatching_);
     bool handled = false;
     GuardedCall([&] { handled = Translate(e); });
     if (handled)
@@ -243,6 +257,7 @@ void TControlWidget::paintEvent(QPaintEvent* e)
 {
     if (!control_)
         return;
+    DispatchScope scope(dispatching_);
     EnsureBuffer();
     paintRect_ = e->rect();
     painting_ = true;
@@ -304,6 +319,8 @@ void TControlWidget::MouseMessage(QMouseEvent* e)
         auto* w = static_cast<TWinControl*>(c);
         if (!dynamic_cast<TForm*>(w) && w->TabStop() && w->CanFocus() && !w->Focused())
             w->SetFocus();
+        if (!control_)
+            return; // freed on entering it
     }
     TMessage m{msg, MouseKeyFlags(e->modifiers(), e->buttons()), MakeLParam(p.x(), p.y()), 0};
     c->WndProc(m);
@@ -316,6 +333,9 @@ bool TControlWidget::KeyMessage(QKeyEvent* e)
     if (!win)
         return false;
     TForm* form = c->GetParentForm();
+    // Each handler below may free the control, or its form: nothing of either is touched after.
+    const std::weak_ptr<const void> formAlive = form ? form->AliveToken() : std::weak_ptr<const void>();
+    auto gone = [&] { return !control_ || (form && formAlive.expired()); };
     Word key = VirtualKeyOf(e);
     bool down = e->type() == QEvent::KeyPress;
     TShiftState shift = ShiftStateOf(e->modifiers(), QApplication::mouseButtons());
@@ -328,6 +348,8 @@ bool TControlWidget::KeyMessage(QKeyEvent* e)
             TMessage m{keyMsg, key, 0, 0};
             form->WndProc(m);
             key = static_cast<Word>(m.WParam);
+            if (gone())
+                return true;
         }
         if (key == 0)
             return true;
@@ -347,16 +369,16 @@ bool TControlWidget::KeyMessage(QKeyEvent* e)
             if ((key == VK_RETURN || key == VK_ESCAPE) && !(code & DLGC_WANTALLKEYS) && form) {
                 TMessage dk{CM_DIALOGKEY, key, 0, 0};
                 form->WndProc(dk);
-                if (dk.Result != 0)
+                if (dk.Result != 0 || gone())
                     return true;
             }
         }
         TMessage m{keyMsg, key, 0, 0};
         win->WndProc(m);
-    } else if (down && form && form->KeyPreview() && !formIsTarget) {
-        // Keys without a virtual code still produce characters below.
+        if (gone())
+            return true;
     }
-    if (down && c && !e->text().isEmpty()) {
+    if (down && !e->text().isEmpty()) {
         QByteArray text = e->text().toLatin1();
         for (char ch : text) {
             if (ch == 0 || ch == '\t')
@@ -364,13 +386,16 @@ bool TControlWidget::KeyMessage(QKeyEvent* e)
             if (form && form->KeyPreview() && !formIsTarget) {
                 TMessage m{WM_CHAR, static_cast<unsigned char>(ch), 0, 0};
                 form->WndProc(m);
+                if (gone())
+                    return true;
                 ch = static_cast<char>(m.WParam);
                 if (ch == 0)
                     continue;
             }
             TMessage m{WM_CHAR, static_cast<unsigned char>(ch), 0, 0};
-            if (control_)
-                win->WndProc(m);
+            win->WndProc(m);
+            if (gone())
+                return true;
         }
     }
     return true;

@@ -19,6 +19,8 @@ public:
     ~TControlWidget() override;
     TControl* Control() const { return control_; }
     void Detach() { control_ = nullptr; }
+    // True while one of the widget's own events is being handled.
+    bool Dispatching() const { return dispatching_ > 0; }
 
     // The back buffer the control paints into; its pixels persist between paints, so a control
     // that does not erase builds on what it painted before (or on the see-through snapshot).
@@ -42,6 +44,7 @@ private:
     bool KeyMessage(QKeyEvent* e);
 
     TControl* control_;
+    int dispatching_ = 0;
     std::unique_ptr<TBitmap> buffer_;
     std::unique_ptr<TCanvas> canvas_;
     QRect paintRect_;
@@ -55,6 +58,7 @@ public:
     explicit TFormFrame(TForm* form);
     TForm* Form() const { return form_; }
     void Detach() { form_ = nullptr; }
+    bool Dispatching() const { return dispatching_ > 0; }
     TBitmap& Buffer();
     void EnsureBuffer();
 
@@ -66,8 +70,30 @@ protected:
 private:
     void NonClientMouse(QMouseEvent* e);
     TForm* form_;
+    int dispatching_ = 0;
     std::unique_ptr<TBitmap> buffer_;
 };
+
+// Counts the events a widget is handling, for the time one of them runs.
+class DispatchScope {
+public:
+    explicit DispatchScope(int& depth) : depth_(depth) { ++depth_; }
+    ~DispatchScope() { --depth_; }
+    DispatchScope(const DispatchScope&) = delete;
+    DispatchScope& operator=(const DispatchScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+// Deletes the widget of a control or form that is going away. A widget still handling one of
+// its own events (a handler freed its control) is hidden, taken out of its window and deleted
+// once that event is done, since Qt goes on using it after the handler returns.
+void DisposeWidget(QWidget* widget, bool dispatching);
+template <class W> void DisposeWidget(W* widget)
+{
+    DisposeWidget(widget, widget->Dispatching());
+}
 
 // Paints in progress (an error box waits until they are done).
 void EnterPaint();

@@ -1,6 +1,7 @@
 // The class library core under the offscreen platform, driven as a user drives it.
 #include <gtest/gtest.h>
 #include <QMouseEvent>
+#include <QPointer>
 #include <memory>
 #include <stdexcept>
 #include "platform/graphics/graphics.h"
@@ -185,6 +186,74 @@ TEST_F(Fixture, MouseStepsClickAndPaintReachTheControl)
     EXPECT_GT(p->paints, 0);
     EXPECT_EQ(shot.pixel(1, 1) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(shot.pixel(10, 10) & 0xFFFFFF, static_cast<unsigned>(ColorToPixel(ColorToRGB(clBtnFace))));
+}
+
+// A control freed by a handler of one of its own events: nothing touches it afterwards, neither
+// its widget (which goes once the event is done) nor the rest of the event's steps, and the form
+// goes on taking input.
+TEST_F(Fixture, ControlFreedByItsOwnEventIsNotTouchedAfterwards)
+{
+    enum Way { ByMouseDown, ByMouseUp, ByClick, ByKeyDown, ByKeyPress, ByKeyPreview };
+    ShowAndWait(form);
+    Probe* survivor = AddProbe(100, 60);
+    for (Way way : {ByMouseDown, ByMouseUp, ByClick, ByKeyDown, ByKeyPress, ByKeyPreview}) {
+        SCOPED_TRACE(way);
+        Probe* p = AddProbe(10, 10);
+        p->Show();
+        p->SetFocus();
+        bool freed = false;
+        auto free = [&] {
+            if (!freed) {
+                freed = true;
+                delete p;
+            }
+        };
+        form->SetKeyPreview(way == ByKeyPreview);
+        form->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+            if (way == ByKeyPreview)
+                free();
+        };
+        p->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+            if (way == ByMouseDown)
+                free();
+        };
+        p->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+            if (way == ByMouseUp)
+                free();
+        };
+        p->OnClick = [&](TObject*) {
+            if (way == ByClick)
+                free();
+        };
+        p->OnKeyDown = [&](TObject*, Word&, TShiftState) {
+            if (way == ByKeyDown)
+                free();
+        };
+        p->OnKeyPress = [&](TObject*, char&) {
+            if (way == ByKeyPress)
+                free();
+        };
+        QWidget* w = W(p);
+        QPointer<QWidget> widget = w;
+        // Press and release as separate events, the release only to a widget that is still there.
+        if (way <= ByClick)
+            QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        else
+            QTest::keyPress(w, Qt::Key_X);
+        if (widget && way <= ByClick)
+            QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        else if (widget)
+            QTest::keyRelease(w, Qt::Key_X);
+        ASSERT_TRUE(freed);
+        EXPECT_EQ(FindControlOfWidget(w), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(widget.isNull()) << "the widget goes once its event is done";
+        form->OnKeyDown = nullptr;
+    }
+    EXPECT_EQ(form->ControlCount(), 1);
+    survivor->SetFocus();
+    QTest::keyClick(W(survivor), Qt::Key_Y);
+    EXPECT_EQ(survivor->log, "down:89 char:y ");
 }
 
 TEST_F(Fixture, HookSeesMouseAndPaintMessagesUntilRemoved)
