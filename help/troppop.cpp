@@ -24,7 +24,8 @@ void TRopWin::ShowPopup()
         TRopWin& owner;
         ~FormGuard()
         {
-            delete owner.popForm_;
+            if (owner.popForm_)
+                owner.popForm_->Free();
             owner.popForm_ = nullptr;
         }
     } guard{*this};

@@ -79,8 +79,17 @@ void TComponent::DestroyComponents()
         TComponent* c = components_.back();
         components_.pop_back();
         c->owner_ = nullptr;
-        delete c;
+        c->Free();
     }
+}
+
+void TComponent::Free()
+{
+    if (!beforeDestructionDone_) {
+        beforeDestructionDone_ = true;
+        BeforeDestruction();
+    }
+    delete this;
 }
 
 void TComponent::SetName(const std::string& name)

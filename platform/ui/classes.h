@@ -66,6 +66,9 @@ public:
     void RemoveComponent(TComponent* c);
     // Asks to be told (Notification) when `c` goes away although this component does not own it.
     void FreeNotification(TComponent* c);
+    // Destroys the component as its owner does: BeforeDestruction runs first, while the whole
+    // object is still there, then the destructors. A plain delete skips BeforeDestruction.
+    void Free();
 
     // Told after the component and all of its owner's components have been read.
     virtual void Loaded();
@@ -80,8 +83,8 @@ public:
     intptr_t Tag = 0;
 
 protected:
-    // Hook for subclasses; not called by TComponent itself (virtual calls do not reach a
-    // subclass from a base destructor).
+    // Runs once, from Free (and so from the owner's DestroyComponents and a form's Release),
+    // before any destructor: the last moment at which a virtual call reaches the whole object.
     virtual void BeforeDestruction() {}
     // Frees the owned components, newest first. Destructors of classes whose components need the
     // whole object (forms, the application) call it first; ~TComponent calls it as well.
@@ -91,6 +94,7 @@ private:
     TComponent* owner_ = nullptr;
     std::string name_;
     TComponentState state_ = 0;
+    bool beforeDestructionDone_ = false;
     std::vector<TComponent*> components_;
     std::set<TComponent*> notifyees_;
 };

@@ -240,10 +240,6 @@ TForm::TForm(TComponent* owner) : TCustomControl(owner)
 
 TForm::~TForm()
 {
-    if (OnDestroy) {
-        TNotifyEvent handler = OnDestroy;
-        GuardedCall([&] { handler(this); });
-    }
     if (Screen) {
         auto& forms = Screen->forms_;
         forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
@@ -259,7 +255,15 @@ TForm::~TForm()
     frame_ = nullptr;
 }
 
-void TForm::BeforeDestruction() {}
+void TForm::BeforeDestruction()
+{
+    // Here, not in the destructor: handlers are methods of the derived form, whose parts the
+    // destructor chain has already taken down by the time ~TForm runs.
+    if (OnDestroy) {
+        TNotifyEvent handler = OnDestroy;
+        GuardedCall([&] { handler(this); });
+    }
+}
 
 void TForm::ReadDefinition(const std::string& resourceName)
 {
@@ -652,7 +656,7 @@ void TForm::Release()
     // frame of a form freed by one of the frame's own events outlives it for a moment).
     QTimer::singleShot(0, frame_, [this, alive = AliveToken()] {
         if (!alive.expired())
-            delete this;
+            Free();
     });
 }
 

@@ -106,6 +106,8 @@ public:
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    // Raised while the form is still whole, as it is freed (Free, its owner, Release); a plain
+    // delete does not raise it.
     TNotifyEvent OnDestroy;
     TNotifyEvent OnActivate;
     TNotifyEvent OnDeactivate;

@@ -397,6 +397,36 @@ TEST(FormRelease, FreedOnceWhenClosedTwiceOrFreedFirst)
     EXPECT_EQ(destroyed, 2);
 }
 
+// A form of the program's kind: its destroy handler is a method of its own that reads its own
+// fields, which must still be there when the handler runs, however the form is freed.
+class FormWithFields : public TForm {
+public:
+    FormWithFields(TComponent* owner, std::vector<std::string>& seen) : TForm(owner), seen_(seen)
+    {
+        OnDestroy = [this](TObject*) { FormDestroy(); };
+    }
+    void FormDestroy() { seen_.push_back(names_.front()); }
+
+private:
+    std::vector<std::string> names_{std::string(40, 'n')};
+    std::vector<std::string>& seen_;
+};
+
+TEST(FormDestroy, HandlerSeesTheWholeFormHoweverItIsFreed)
+{
+    App();
+    std::vector<std::string> seen;
+    auto* owner = new TComponent(nullptr);
+    new FormWithFields(owner, seen);
+    delete owner; // by its owner
+    (new FormWithFields(&App(), seen))->Free();
+    auto* closed = new FormWithFields(&App(), seen);
+    closed->OnClose = [](TObject*, TCloseAction& a) { a = caFree; };
+    closed->Close(); // released
+    QApplication::processEvents();
+    EXPECT_EQ(seen, std::vector<std::string>(3, std::string(40, 'n')));
+}
+
 // A hint window that records its activations.
 class RecordingHint : public THintWindow {
 public:
