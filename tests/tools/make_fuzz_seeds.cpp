@@ -117,6 +117,15 @@ Seeds IniSeeds()
     return seeds;
 }
 
+// The settings seeds, and one that starts in icon mode on the target's own icon directory.
+Seeds MainWindowSeeds()
+{
+    Seeds seeds = IniSeeds();
+    const std::string icons = "[General]\nSrcDirectory=C:\\ICONS\nDestDirectory=c:\\out\nHints=1\nLeft=-20\n";
+    seeds.emplace_back("icons.ini", std::vector<uint8_t>(icons.begin(), icons.end()));
+    return seeds;
+}
+
 Seeds FormSeeds()
 {
     auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
@@ -142,6 +151,7 @@ const Target kTargets[] = {
     {"fuzz_ico", IcoSeeds},
     {"fuzz_ini", IniSeeds},
     {"fuzz_formreader", FormSeeds},
+    {"fuzz_mainwindow", MainWindowSeeds},
 };
 
 } // namespace
