@@ -41,11 +41,16 @@ std::string HostFileName(const std::string& hostPath)
     return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
-// The selected file as the program names it: the tree's directory and the real file name. A
-// name longer than 79 characters would have been cut to another file's, so nothing acts on it.
+// The selected file as the program names it: the tree's directory and the real file name.
+std::string SourceDosPath(const TMainForm& form, const std::string& hostPath)
+{
+    return JoinPath(form.SrcDir->Directory()) + HostFileName(hostPath);
+}
+
+// A name longer than 79 characters would have been cut to another file's, so nothing acts on it.
 bool SourceFits(const TMainForm& form, const std::string& hostPath)
 {
-    return FitsIn(JoinPath(form.SrcDir->Directory()) + HostFileName(hostPath), kMaxPathLength);
+    return FitsIn(SourceDosPath(form, hostPath), kMaxPathLength);
 }
 
 void FocusGrid(TMainForm& form)
@@ -77,10 +82,21 @@ void TMainForm::CopyIconClick(TObject*)
         // 5.
         const std::string dst = JoinPath(chosen) + name + ModeExtension();
         // 6. A source that cannot be opened raises out of CopyFile: the general error box
-        // reports it and the rest of this step is abandoned.
+        // reports it, by the name the program knows the file by, and the rest of this step is
+        // abandoned.
         const bool fits = SourceFits(*this, source) && FitsIn(dst, kMaxPathLength);
-        if (fits && CopyFile(HostPath{source}, dst))
-            ShowInfo("Copied " + name + " to " + LowerCaseAscii(dst));
+        bool copied = false;
+        if (fits) {
+            try {
+                copied = CopyFile(HostPath{source}, dst);
+            } catch (const EInOutError& e) {
+                throw EInOutError(e.ErrorCode, "Cannot open file " + SourceDosPath(*this, source));
+            }
+        }
+        // The entry may stand for a file of another name ("logo.v2.ico" shown as "logo"): the
+        // report names the file that was copied.
+        if (copied)
+            ShowInfo("Copied " + HostFileName(source) + " to " + LowerCaseAscii(dst));
         else
             ShowError("Failed to copy file!");
     }
@@ -94,10 +110,10 @@ void TMainForm::DeleteButtonClick(TObject*)
     const int index = SelectedEntry(*this);
     if (index < 0)
         return;
-    const std::string name = Catalogue->Name(index);
     const std::string file = Catalogue->Entry(index).HostPath;
-    // 2.
-    if (!AskYesNo("Delete " + LowerCaseAscii(name) + ModeExtension() + "?")) {
+    // 2. The question names the very file that goes, in its own letter case: "logo.ico" may be
+    // another file beside the entry's "logo.v2.ico", "foo.ico" another beside "Foo.ico".
+    if (!AskYesNo("Delete " + HostFileName(file) + "?")) {
         FocusGrid(*this);
         return;
     }

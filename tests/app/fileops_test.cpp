@@ -172,7 +172,7 @@ TEST_F(FileOpsFixture, CopyReplacesAnExistingFileWithoutAQuestion)
     WhenChooser("c:\\OUT", [&] { WhenBox(&info, kDlgOKButton); });
     Click(form->CopyIcon);
     EXPECT_EQ(info.caption, "Information");
-    EXPECT_EQ(info.text, "Copied Berry to c:\\out\\berry.ico");
+    EXPECT_EQ(info.text, "Copied Berry.ico to c:\\out\\berry.ico");
     EXPECT_EQ(Bytes("c/out/Berry.ico"), IconBytes(1));
     EXPECT_EQ(HostListing(tmp / "c/out"), std::vector<std::string>{"Berry.ico"});
     EXPECT_EQ(Names(), (std::vector<std::string>{"Apple", "Berry"}));
@@ -235,7 +235,7 @@ TEST_F(FileOpsFixture, CopyOntoItselfThroughAnotherPathKeepsTheFile)
     Box info;
     WhenChooser("e:\\", [&] { WhenBox(&info, kDlgOKButton); });
     Click(form->CopyIcon);
-    EXPECT_EQ(info.text, "Copied a to e:\\a.ico");
+    EXPECT_EQ(info.text, "Copied a.ico to e:\\a.ico");
     EXPECT_EQ(Bytes("c/icons/a.ico"), IconBytes(0));
 }
 
@@ -248,7 +248,7 @@ TEST_F(FileOpsFixture, CopyIntoATypedDirectoryCreatesItAfterTheQuestion)
     Click(form->CopyIcon);
     EXPECT_EQ(question.caption, "Confirm");
     EXPECT_EQ(question.text, "The specified directory does not exist. Create it?");
-    EXPECT_EQ(info.text, "Copied a to c:\\new\\deeper\\a.ico");
+    EXPECT_EQ(info.text, "Copied a.ico to c:\\new\\deeper\\a.ico");
     EXPECT_EQ(Bytes("c/new/deeper/a.ico"), IconBytes(0));
 }
 
@@ -270,7 +270,7 @@ TEST_F(FileOpsFixture, FailedCopyKeepsTheOldDestination)
     EXPECT_EQ(HostListing(tmp / "c/out"), std::vector<std::string>{"a.ico"});
 }
 
-TEST_F(FileOpsFixture, UnreadableSourceReachesTheGeneralErrorBox)
+TEST_F(FileOpsFixture, UnreadableSourceReachesTheGeneralErrorBoxByItsDosPath)
 {
     tmp.mkdir("c/out");
     StartWith({"a.ico"});
@@ -278,7 +278,8 @@ TEST_F(FileOpsFixture, UnreadableSourceReachesTheGeneralErrorBox)
     Box error;
     WhenChooser("c:\\out", [&] { WhenBox(&error, kDlgOKButton); });
     Click(form->CopyIcon);
-    EXPECT_EQ(error.text.rfind("Cannot open file ", 0), 0u) << error.text;
+    EXPECT_EQ(error.caption, "Error");
+    EXPECT_EQ(error.text, "Cannot open file c:\\icons\\a.ico");
     EXPECT_TRUE(HostListing(tmp / "c/out").empty());
     EXPECT_EQ(Names(), std::vector<std::string>{"a"});
 }
@@ -357,7 +358,7 @@ TEST_F(FileOpsFixture, DeleteMovesBackOnlyFromTheLastEntry)
         WhenBox(&question, kDlgYesButton);
         Click(form->DeleteButton);
         EXPECT_EQ(question.caption, "Confirm");
-        EXPECT_EQ(question.text, "Delete " + std::string(1, static_cast<char>('a' + c.deleted)) + "x.ico?");
+        EXPECT_EQ(question.text, "Delete " + names[static_cast<size_t>(c.deleted)] + "?");
         EXPECT_FALSE(testutil::fileExists(tmp / ("c/icons/" + names[static_cast<size_t>(c.deleted)])));
         EXPECT_EQ(form->FileCount, c.entries - 1);
         EXPECT_EQ(Catalogue->Count(), c.entries - 1);
@@ -389,19 +390,74 @@ TEST_F(FileOpsFixture, DeleteInBitmapModeSaysIconsToo)
     EXPECT_EQ(HostListing(tmp / "c/icons"), std::vector<std::string>{"one.bmp"});
 }
 
-TEST_F(FileOpsFixture, DeleteActsOnTheRealFileOfALongName)
+// Files that make one entry: names that differ after the first dot or only in letter case, and a
+// lone long name. The entry shows the image of the file read last, whichever the directory lists
+// last; copy and delete act on that file and name it, whatever the listing order. Each pair is
+// made in both orders, on this file system and on a tmpfs, which lists the newest file first.
+TEST_F(FileOpsFixture, CopyAndDeleteNameTheEntrysOwnFile)
 {
-    // Shown as "logo"; "logo.ico" beside it is another file (no icon, so not listed) and stays.
-    tmp.write("c/icons/logo.v2.ico", IconBytes(0));
-    tmp.write("c/icons/logo.ico", "not an icon");
-    StartWith({});
-    ASSERT_EQ(Names(), std::vector<std::string>{"logo"});
-    Box question;
-    WhenBox(&question, kDlgYesButton);
-    Click(form->DeleteButton);
-    EXPECT_EQ(question.text, "Delete logo.ico?");
-    EXPECT_EQ(HostListing(tmp / "c/icons"), std::vector<std::string>{"logo.ico"});
-    EXPECT_EQ(Status(), "0 icons in c:\\icons");
+    struct Case {
+        std::vector<std::string> files; // in the order they are made
+    };
+    const Case cases[] = {
+        {{"logo.v2.ico", "logo.ico"}},
+        {{"logo.ico", "logo.v2.ico"}},
+        {{"Foo.ico", "foo.ico"}},
+        {{"foo.ico", "Foo.ico"}},
+        {{"solo.v2.ico"}},
+    };
+    // A temporary directory and the folder in it that holds the icons.
+    std::vector<std::pair<const testutil::TempDir*, std::string>> places = {{&tmp, "c/icons"}};
+    std::unique_ptr<testutil::TempDir> shm;
+    if (access("/dev/shm", W_OK) == 0) {
+        testutil::ScopedEnv tmpdir("TMPDIR", "/dev/shm");
+        shm = std::make_unique<testutil::TempDir>();
+        places.emplace_back(shm.get(), "icons");
+    }
+    tmp.mkdir("c/out");
+    for (const auto& [dir, folder] : places) {
+        dir->mkdir(folder);
+        const std::string place = *dir / folder;
+        UseDrives("c=" + (tmp / "c") + ";d=" + place);
+        ChDir("C:\\");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(place + ": " + c.files.front());
+            for (size_t i = 0; i < c.files.size(); ++i)
+                dir->write(folder + "/" + c.files[i], IconBytes(static_cast<int>(i)));
+            Settings("[General]\nSrcDirectory=d:\\\n");
+            Start();
+            ASSERT_EQ(Catalogue->Count(), 1) << Status();
+            // The file whose image the entry shows.
+            size_t shown = c.files.size();
+            for (size_t i = 0; i < c.files.size(); ++i)
+                if (Rendered() == Colour(static_cast<int>(i)))
+                    shown = i;
+            ASSERT_LT(shown, c.files.size());
+            const std::string& file = c.files[shown];
+            const std::string name = Catalogue->Name(0);
+
+            // The copy keeps the entry's name with the mode's extension.
+            Box info;
+            WhenChooser("c:\\out", [&] { WhenBox(&info, kDlgOKButton); });
+            Click(form->CopyIcon);
+            EXPECT_EQ(info.text, "Copied " + file + " to c:\\out\\" + LowerCaseAscii(name) + ".ico");
+            EXPECT_EQ(Bytes("c/out/" + name + ".ico"), IconBytes(static_cast<int>(shown)));
+
+            Box question;
+            WhenBox(&question, kDlgYesButton);
+            Click(form->DeleteButton);
+            EXPECT_EQ(question.text, "Delete " + file + "?");
+            std::vector<std::string> left = c.files;
+            left.erase(left.begin() + static_cast<ptrdiff_t>(shown));
+            std::sort(left.begin(), left.end());
+            EXPECT_EQ(HostListing(place), left);
+            EXPECT_EQ(Status(), "0 icons in d:\\");
+            CloseForm();
+            for (const std::string& n : c.files)
+                unlink((place + "/" + n).c_str());
+            unlink((tmp / ("c/out/" + name + ".ico")).c_str());
+        }
+    }
 }
 
 TEST_F(FileOpsFixture, RefusedOrDeclinedDeleteKeepsFileAndCatalogue)

@@ -4,6 +4,10 @@
 # first icon is clicked, the delete button pressed and the question answered with Enter (Yes is
 # the default button). The icon's file must be gone, the other one kept, and the program must end
 # cleanly through its close button.
+#
+# Files that make one entry ("logo.v2.ico" is shown as "logo", beside "logo.ico") must be asked
+# about and deleted by their own name. The question is read off the screen: the box that asks
+# about "logo.ico" alone is the reference, and a question about another file looks different.
 # Arguments: the built pixmorph, the source directory.
 set -uo pipefail
 program="$1"
@@ -14,8 +18,9 @@ mkdir -p "$work/bin" "$work/c/icons"
 cp "$program" "$work/bin/pixmorph"
 printf '[General]\r\nSrcDirectory=c:\\icons\r\nLeft=120\r\nTop=80\r\n' >"$work/bin/pixmorph.ini"
 
-# Two 32 x 32 1-bit icons, written from the file format.
-python3 - "$work" <<'PY'
+# 32 x 32 1-bit icons, written from the file format.
+make_icons() { # names...
+    python3 - "$work" "$@" <<'PY'
 import struct, sys
 work = sys.argv[1]
 def ico():
@@ -23,42 +28,112 @@ def ico():
     palette = bytes((0, 0, 0, 0, 0, 0, 255, 0))
     image = head + palette + b'\xff' * (4 * 32) + b'\x00' * (4 * 32)
     return struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 32, 32, 2, 0, 1, 1, len(image), 22) + image
-for name in ('Apple.ico', 'zebra.ico'):
+for name in sys.argv[2:]:
     open(work + '/c/icons/' + name, 'wb').write(ico())
 PY
-
-start_program
+}
 
 # Window coordinates: the frame is 4 pixels, the caption bar 30; the client area starts at 4,34.
 click() { # x y in window coordinates
     xdotool mousemove --window "$win" "$1" "$2" click 1
     sleep 0.3
 }
-# The first cell of the grid (the grid lies at 130,35 of the client area, inside its 2-pixel edge).
-click $((4 + 132 + 24)) $((34 + 37 + 18))
-# The delete button.
-click $((4 + 239 + 23)) $((34 + 2 + 15))
-confirm=$(timeout 10 xdotool search --sync --name "^Confirm\$" | head -1)
-[ -n "$confirm" ] || fail "no confirmation box after the delete button"
-xdotool key --window "$confirm" Return
-for _ in $(seq 30); do
-    [ -e "$work/c/icons/Apple.ico" ] || break
-    sleep 0.1
-done
-[ -e "$work/c/icons/Apple.ico" ] && fail "Apple.ico is still there after the confirmed delete"
-[ -e "$work/c/icons/zebra.ico" ] || fail "zebra.ico went as well"
 
-# Caption-bar button 6, the last at the bar's right end, closes the program.
-xdotool mousemove --window "$win" 550 18 click 1
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+# A digest of what window $1 shows, read from the display itself.
+window_digest() {
+    python3 - "$1" <<'PY'
+import ctypes, hashlib, sys
+x11 = ctypes.cdll.LoadLibrary('libX11.so.6')
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+class Attributes(ctypes.Structure):
+    _fields_ = [('x', ctypes.c_int), ('y', ctypes.c_int), ('width', ctypes.c_int), ('height', ctypes.c_int),
+                ('rest', ctypes.c_char * 256)]
+x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
+x11.XGetImage.restype = ctypes.c_void_p
+x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+x11.XGetPixel.restype = ctypes.c_ulong
+x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit('cannot open the display')
+window = int(sys.argv[1])
+a = Attributes()
+if not x11.XGetWindowAttributes(display, window, ctypes.byref(a)):
+    sys.exit('no such window')
+image = x11.XGetImage(display, window, 0, 0, a.width, a.height, 0xFFFFFFFF, 2)  # ZPixmap
+if not image:
+    sys.exit('cannot read the window')
+h = hashlib.sha256(b'%dx%d' % (a.width, a.height))
+for y in range(a.height):
+    h.update(bytes(x11.XGetPixel(image, x, y) & 0xFF for x in range(a.width)))
+print(h.hexdigest())
+PY
+}
+
+# Starts the program on c:\icons, selects the first cell, presses the delete button and answers
+# the question with Enter; the question's digest goes to $question. The program is closed again
+# through caption-bar button 6, the last at the bar's right end, and must end cleanly.
+delete_first() {
+    start_program
+    # The first cell of the grid (the grid lies at 130,35 of the client area, inside its edge).
+    click $((4 + 132 + 24)) $((34 + 37 + 18))
+    # The delete button.
+    click $((4 + 239 + 23)) $((34 + 2 + 15))
+    local confirm
+    confirm=$(timeout 10 xdotool search --sync --name "^Confirm\$" | head -1)
+    [ -n "$confirm" ] || fail "no confirmation box after the delete button"
+    sleep 0.3
+    question=$(window_digest "$confirm") || fail "cannot read the confirmation box"
+    xdotool key --window "$confirm" Return
+    sleep 0.5
+    xdotool mousemove --window "$win" 550 18 click 1
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the program is still running after the close button"
+    fi
+    wait "$pid"
+    local status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+present() { [ -e "$work/c/icons/$1" ]; }
+
+make_icons Apple.ico zebra.ico
+delete_first
+present Apple.ico && fail "Apple.ico is still there after the confirmed delete"
+present zebra.ico || fail "zebra.ico went as well"
+rm -f "$work/c/icons/"*
+
+# The reference: the question about logo.ico.
+make_icons logo.ico
+delete_first
+reference="$question"
+present logo.ico && fail "logo.ico is still there after the confirmed delete"
+
+# A lone long name is asked about, and deleted, as itself.
+make_icons logo.v2.ico
+delete_first
+present logo.v2.ico && fail "logo.v2.ico is still there after the confirmed delete"
+[ "$question" != "$reference" ] || fail "the question for logo.v2.ico asked about logo.ico"
+
+# One entry of two files, in both orders of making them: the file asked about is the one that
+# goes, and the other stays.
+for order in "logo.v2.ico logo.ico" "logo.ico logo.v2.ico"; do
+    # shellcheck disable=SC2086
+    make_icons $order
+    delete_first
+    if present logo.ico && ! present logo.v2.ico; then
+        [ "$question" != "$reference" ] || fail "($order) asked about logo.ico, deleted logo.v2.ico"
+    elif present logo.v2.ico && ! present logo.ico; then
+        [ "$question" = "$reference" ] || fail "($order) did not ask about logo.ico, but deleted it"
+    else
+        fail "($order) not exactly one of logo.ico and logo.v2.ico went"
+    fi
+    rm -f "$work/c/icons/"*
 done
-if kill -0 "$pid" 2>/dev/null; then
-    fail "the program is still running after the close button"
-fi
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
 echo "PASS"
