@@ -11,4 +11,8 @@ public:
 
 protected:
     LRESULT GetDialogCode() override;
+    // Never scrolls sideways. The grid's client area comes out a pixel narrower than its five
+    // columns, so the last one counts as partly visible; scrolling it into view would hide the
+    // first column with no horizontal bar to bring it back. The last column may lose a pixel.
+    int MaxLeftCol() const override { return FixedCols(); }
 };

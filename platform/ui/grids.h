@@ -145,13 +145,15 @@ protected:
     void MoveCurrent(int col, int row, bool moveAnchor);
     // The grid is its form's active control.
     bool IsActiveControl() const;
+    // The highest left column: the one from which the last columns are wholly visible. Scrolling
+    // sideways, by keys, clicks or the program, never goes past it.
+    virtual int MaxLeftCol() const;
 
 private:
     int BorderSize() const { return borderSingle_ ? 2 : 0; }
     bool VertBarShown() const;
     TScrollBarGeometry VertBar() const;
     int MaxTopRow() const;
-    int MaxLeftCol() const;
     // Left edges of columns and top edges of rows as drawn from the current top-left cell;
     // -1 for cells scrolled out of view.
     int ColLeft(int col) const;

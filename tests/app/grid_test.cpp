@@ -1,6 +1,7 @@
 // The thumbnail grid: rows per entry count, cells and indexes, the character search and the
 // cell drawing, through real keys and clicks on the shown window.
 #include <QImage>
+#include <functional>
 #include "app/mygrid.h"
 #include "platform/ui/widget_p.h"
 #include "tests/app/app_support.h"
@@ -70,7 +71,8 @@ TEST_F(GridFixture, TypedCharacterSelectsTheNextEntryStartingWithIt)
         char key;
         int to;
     } steps[] = {
-        {1, 'b', 2}, {2, 'b', 1}, {1, 'B', 2}, {1, '7', 1}, {3, 'a', 0}, {4, 'a', 0}, {0, 'z', 0}, {0, 'c', 3},
+        {1, 'b', 2}, {2, 'b', 1}, {1, 'B', 2}, {1, '7', 1},
+        {3, 'a', 0}, {4, 'a', 0}, {0, 'z', 0}, {0, 'c', 3},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(1, s.key) + " from " + std::to_string(s.from));
@@ -146,6 +148,40 @@ TEST_F(GridFixture, BitmapCellsAreStretchedToFortyByThirtyTwo)
     EXPECT_EQ(form->BmpPanel->Caption(), " BMP size = 16 x 16");
     QTest::mouseClick(W(Grid()), Qt::LeftButton, {}, QPoint(second.Left + 20, second.Top + 20));
     EXPECT_EQ(form->BmpPanel->Caption(), " BMP size = 100 x 20");
+}
+
+// With a vertical scroll bar the client area is a pixel narrower than the five columns; reaching
+// the last column must not scroll the first one out of view.
+TEST_F(GridFixture, LastColumnNeverScrollsTheGridSideways)
+{
+    std::vector<std::string> names = Numbered(29);
+    names.push_back("zebra.ico"); // entry 29: the last column of row 5
+    StartWith(names);
+    ASSERT_GT(Grid()->RowCount(), Grid()->VisibleRowCount());
+    const TRect fifth = Grid()->CellRect(4, 0);
+    ASSERT_LT(Grid()->ClientRect().Right, fifth.Right) << "the last column fits: nothing to test";
+    struct Move {
+        const char* what;
+        int from; // the entry current before
+        std::function<void()> act;
+    };
+    const Move moves[] = {
+        {"click on the fifth thumbnail", 0,
+         [&] { QTest::mouseClick(W(Grid()), Qt::LeftButton, {}, QPoint(fifth.Left + 20, fifth.Top + 20)); }},
+        {"Right", 3, [&] { QTest::keyClick(W(Grid()), Qt::Key_Right); }},
+        {"End", 0, [&] { QTest::keyClick(W(Grid()), Qt::Key_End); }},
+        {"type-ahead", 0, [&] { QTest::keyClick(W(Grid()), 'z'); }},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        form->SelectCell(m.from);
+        Grid()->SetFocus();
+        m.act();
+        EXPECT_EQ(Grid()->Col(), 4);
+        EXPECT_EQ(Grid()->LeftCol(), 0);
+        // The first column is still drawn at the grid's left edge.
+        EXPECT_EQ(Grid()->CellRect(0, Grid()->Row()).Left, Grid()->ClientRect().Left);
+    }
 }
 
 TEST(MyGrid, AsksForArrowsAndCharactersOnly)
