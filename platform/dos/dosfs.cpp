@@ -323,6 +323,23 @@ int DosErrorFromErrno(int err)
 
 void RaiseDosError(int code, const std::string& path) { throw EInOutError(code, DosErrorText(code) + ": " + path); }
 
+bool ValidDosName(std::string_view name)
+{
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == 0x7F || std::string_view("*?\"<>|").find(ch) != std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+void CheckNewName(const std::string& dosPath)
+{
+    const size_t cut = dosPath.find_last_of("\\/:");
+    if (!ValidDosName(cut == std::string::npos ? dosPath : dosPath.substr(cut + 1)))
+        RaiseDosError(dePathNotFound, dosPath);
+}
+
 void RaiseHostError(int err, const std::string& dosPath, const std::string& hostPath)
 {
     int code = DosErrorFromErrno(err);
@@ -446,6 +463,7 @@ void ChDir(const std::string& path)
 
 void MkDir(const std::string& path)
 {
+    CheckNewName(path);
     const DosPath p = expandDosPath(path);
     if (p.names.empty())
         RaiseDosError(deAccessDenied, path);
@@ -516,6 +534,7 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
 {
     try {
         const std::string from = DosToHost(oldName);
+        CheckNewName(newName);
         const DosPath to = expandDosPath(newName);
         if (to.names.empty())
             return false;

@@ -6,6 +6,7 @@
 #include "platform/dos/sysutils.h"
 #include <optional>
 #include <string>
+#include <string_view>
 
 // DOS error codes used here.
 enum : int {
@@ -39,6 +40,13 @@ int DosErrorFromErrno(int err);
 // (never above the root); "/" counts as "\". The result is in upper case; a trailing "\" stays.
 // Text only: the disk is not consulted.
 std::string ExpandFileName(const std::string& fileName);
+
+// A name DOS can hold: none of * ? " < > | and no control character. Length is no test: long
+// host names pass through.
+bool ValidDosName(std::string_view name);
+// For a file or directory about to be made: raises EInOutError 3 naming the path when the DOS
+// path's last name is one DOS cannot hold.
+void CheckNewName(const std::string& dosPath);
 
 // The host path a DOS path stands for. Each existing component is matched without regard to
 // letter case (exact spelling first, then the first match in byte order); components that do

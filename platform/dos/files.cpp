@@ -155,6 +155,7 @@ StreamWriter bytesWriter(const std::vector<uint8_t>& bytes)
 
 void WriteFileReplacing(const std::string& fileName, const StreamWriter& write)
 {
+    CheckNewName(fileName);
     writeReplacing(DosToHost(fileName), fileName, write);
 }
 
@@ -172,6 +173,7 @@ void WriteFileReplacing(const HostPath& file, const std::vector<uint8_t>& bytes)
 
 void WriteFileExclusive(const std::string& fileName, const StreamWriter& write)
 {
+    CheckNewName(fileName);
     writeExclusive(DosToHost(fileName), fileName, write);
 }
 

@@ -57,6 +57,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode)
 {
     std::string host;
     try {
+        if (mode == fmCreate)
+            CheckNewName(fileName);
         host = DosToHost(fileName);
     } catch (const EInOutError& e) {
         throw EInOutError(e.ErrorCode, (mode == fmCreate ? "Cannot create file " : "Cannot open file ") + fileName);

@@ -1,6 +1,7 @@
 // The current image, the glyph size, the conversion and the clipboard copy, driven through the
 // window's buttons, the star spinner and the dialogs as a user drives them. Glyph files are
 // compared with files worked out here from the formats.
+#include <filesystem>
 #include <signal.h>
 #include <sys/resource.h>
 #include <QBuffer>
@@ -385,6 +386,22 @@ TEST_F(ConversionFixture, FailedWriteKeepsTheOldFileAndSaysSo)
     EXPECT_TRUE(d.AllAnswered());
     EXPECT_EQ(error, "Unable to save C:\\out\\keep.bmp");
     EXPECT_EQ(testutil::readFile(tmp / "c/out/keep.bmp"), std::vector<uint8_t>({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+}
+
+TEST_F(ConversionFixture, NameDosCannotHoldIsNotSaved)
+{
+    StartWith({{"a.ico", SolidIcon(0xFFFF0000)}});
+    for (const char* name : {"p|q.bmp", "s<t.bmp", "u\"v.bmp"}) {
+        SCOPED_TRACE(name);
+        Dialogs d;
+        std::string error;
+        SaveAs(d, name);
+        d.ExpectBox("Error", &error);
+        Click("CopyBmp");
+        EXPECT_TRUE(d.AllAnswered());
+        EXPECT_EQ(error, std::string("Unable to save C:\\out\\") + name);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(tmp / "c/out"));
 }
 
 TEST_F(ConversionFixture, ClipboardGetsTheGlyphSizedRendering)

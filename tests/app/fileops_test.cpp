@@ -531,6 +531,34 @@ TEST_F(FileOpsFixture, NewDirectoryByNameOrByPath)
     EXPECT_EQ(form->ActiveControl(), Tree());
 }
 
+TEST_F(FileOpsFixture, NewDirectoryRefusesNamesDosCannotHold)
+{
+    StartWith({"a.ico"});
+    for (const char* name : {"bad*name", "a?b", "x|y", "q\"t", "l<m", "g>h"}) {
+        SCOPED_TRACE(name);
+        std::string prompt, value;
+        Box error;
+        WhenInput(
+            &prompt, &value,
+            [&](TEdit* e) {
+                Press(e, Qt::Key_End);
+                WhenBox(&error, kDlgOKButton);
+            },
+            name);
+        Click(form->NewDirBtn);
+        EXPECT_EQ(error.caption, "Error");
+        EXPECT_EQ(error.text, std::string("Unable to add c:\\icons\\") + name);
+        EXPECT_EQ(form->SrcDir->Directory(), "c:\\icons");
+    }
+    EXPECT_EQ(HostListing(tmp / "c/icons"), std::vector<std::string>{"a.ico"});
+    // A long name with dots and spaces is one DOS can hold here.
+    std::string prompt, value;
+    WhenInput(
+        &prompt, &value, [](TEdit* e) { Press(e, Qt::Key_End); }, "a long name.v2");
+    Click(form->NewDirBtn);
+    EXPECT_TRUE(testutil::fileExists(tmp / "c/icons/a long name.v2"));
+}
+
 TEST_F(FileOpsFixture, ExistingDirectoryIsReportedAndCancelDoesNothing)
 {
     tmp.mkdir("c/icons/old");

@@ -1,7 +1,11 @@
 #include "dos_fixture.h"
 #include "platform/dos/dosfs.h"
+#include "platform/dos/files.h"
+#include "platform/dos/streams.h"
 
+#include <algorithm>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -13,6 +17,19 @@ std::string processCwd()
 {
     char cwd[PATH_MAX];
     return getcwd(cwd, sizeof cwd) ? cwd : "";
+}
+
+std::vector<std::string> HostNames(const std::string& dir)
+{
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace
@@ -169,6 +186,31 @@ TEST_F(DosPaths, MakeAndRemoveDirectories)
     RmDir("c:\\NEW");
     EXPECT_NE(stat(host("c/New").c_str(), &st), 0);
     EXPECT_EQ(errorCodeOf([] { RmDir("c:\\new"); }), 3);
+}
+
+// Names DOS cannot hold are refused wherever a file or directory is made; long names and names
+// with dots, spaces or other punctuation pass.
+TEST_F(DosPaths, NamesDosCannotHoldAreNeverMade)
+{
+    tmp.write("c/a.ico", "a");
+    for (const char* bad :
+         {"bad*name", "a?b", "x|y", "q\"t", "l<m", "g>h", "tab\tname", "bell\x07", "del\x7f"}) {
+        SCOPED_TRACE(bad);
+        const std::string path = std::string("c:\\") + bad;
+        EXPECT_FALSE(ValidDosName(bad));
+        EXPECT_EQ(errorCodeOf([&] { MkDir(path); }), 3);
+        EXPECT_EQ(errorCodeOf([&] { WriteFileReplacing(path, std::vector<uint8_t>{'x'}); }), 3);
+        EXPECT_EQ(errorCodeOf([&] { WriteFileExclusive(path, std::vector<uint8_t>{'x'}); }), 3);
+        EXPECT_EQ(errorCodeOf([&] { TFileStream(path, fmCreate); }), 3);
+        EXPECT_FALSE(RenameFile("c:\\a.ico", path));
+    }
+    EXPECT_EQ(HostNames(host("c")), std::vector<std::string>{"a.ico"});
+    for (const char* good : {"a long directory name.with.dots", "x+y,z;[1]=2", "caf\xc3\xa9"}) {
+        SCOPED_TRACE(good);
+        EXPECT_TRUE(ValidDosName(good));
+        MkDir(std::string("c:\\") + good);
+        EXPECT_TRUE(DirectoryExists(std::string("c:\\") + good));
+    }
 }
 
 TEST_F(DosPaths, DeleteAndRenameFiles)
