@@ -85,6 +85,8 @@ void TIniFile::parse(std::string_view text)
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::string section;
+    // Keys are read in the first section of each name only: as the classic profile reader finds
+    // a section, a second one of the same name is never looked at.
     bool inSection = false;
     while (!text.empty()) {
         const size_t eol = text.find('\n');
@@ -95,8 +97,7 @@ void TIniFile::parse(std::string_view text)
         if (line.front() == '[') {
             const size_t close = line.find(']');
             section = std::string(trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
-            inSection = true;
-            sections_.insert(upperCase(section));
+            inSection = sections_.insert(upperCase(section)).second;
             continue;
         }
         const size_t eq = line.find('=');
@@ -105,7 +106,11 @@ void TIniFile::parse(std::string_view text)
         const std::string_view key = trim(line.substr(0, eq));
         if (key.empty() || !index_.emplace(indexKey(section, key), entries_.size()).second)
             continue;
-        entries_.push_back({section, std::string(key), std::string(trim(line.substr(eq + 1)))});
+        std::string_view value = trim(line.substr(eq + 1));
+        // A value in a matching pair of double quotes loses them; the blanks inside stay.
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        entries_.push_back({section, std::string(key), std::string(value)});
     }
 }
 

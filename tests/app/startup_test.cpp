@@ -31,6 +31,8 @@ TEST_F(StartupFixture, SettingsDecideWindowPositionModeAndHints)
         // Positions are 16-bit: a larger value keeps its low 16 bits.
         {"[General]\nLeft=70000\nTop=0x7fffffff\n", 4464, -1, true, false},
         {"[General]\nLeft=-32769\nTop=-2147483648\n", 32767, 0, true, false},
+        // Quotes around a value go; a second section of the name is not read.
+        {"[General]\nLeft=\"0x40\"\nTop=\"$20\n[general]\nTop=120\nIcons=0\nHints=1\n", 64, 50, true, false},
     };
     for (const SettingsCase& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(no file)");
@@ -83,6 +85,28 @@ TEST_F(StartupFixture, DirectoriesAreCutTo79Characters)
     form = new TMainForm(&App()); // the create step alone: no show, no scan
     EXPECT_EQ(form->SourceDir, longDir.substr(0, 79));
     EXPECT_EQ(form->DestDir, longDir.substr(0, 79));
+}
+
+TEST_F(StartupFixture, QuotedSourceDirectoryIsScanned)
+{
+    tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
+    Settings("[General]\nSrcDirectory=\"c:\\icons\"\nDestDirectory=  \"c:\\out\"  \n");
+    // A directory the tree cannot find is reported in a box: none may come up.
+    std::vector<std::string> boxes;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (TForm* f = ActiveDialog()) {
+            boxes.push_back(f->Caption());
+            f->SetModalResult(mrCancel);
+        }
+    });
+    watch.start(10);
+    Start();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(form->SourceDir, "c:\\icons");
+    EXPECT_EQ(form->DestDir, "c:\\out");
+    EXPECT_EQ(form->SrcDir->Directory(), "c:\\icons");
+    EXPECT_EQ(Status(), "  1 ICO files in c:\\icons");
 }
 
 TEST_F(StartupFixture, SettingsFileIsNeverWritten)

@@ -20,6 +20,13 @@ TEST(IniValues, ReaderRules)
                                             "AllBits=$FFFFFFFF\n"
                                             "JustDollar=$\n"
                                             "Zero=0\n"
+                                            "Quoted=\"c:\\three\"\n"
+                                            "QuotedBlanks=  \" a b \"  \n"
+                                            "QuotedNumber=\"$40\"\n"
+                                            "LoneQuote=\"\n"
+                                            "OpenQuote=\"abc\n"
+                                            "InnerQuotes=a\"b\"\n"
+                                            "SingleQuotes='x'\n"
                                             "Long=" +
                                             longValue + "\n[other]\nDec=9\n");
     struct Case {
@@ -27,12 +34,12 @@ TEST(IniValues, ReaderRules)
         const char* key;
         int32_t expected;
     } ints[] = {
-        {"General", "Dec", 123},        {"General", "Dollar", 64},    {"General", "Hex", 64},
-        {"General", "HexUpper", 64},    {"General", "Letters", 50},   {"General", "Empty", 50},
-        {"General", "Negative", -17},   {"General", "Spaced", 42},    {"General", "Trailing", 50},
-        {"General", "TooBig", 50},      {"General", "AllBits", -1},   {"General", "JustDollar", 50},
-        {"General", "Missing", 50},     {"NoSection", "Dec", 50},     {"GENERAL", "dEC", 123},
-        {"other", "Dec", 9},
+        {"General", "Dec", 123},      {"General", "Dollar", 64},       {"General", "Hex", 64},
+        {"General", "HexUpper", 64},  {"General", "Letters", 50},      {"General", "Empty", 50},
+        {"General", "Negative", -17}, {"General", "Spaced", 42},       {"General", "Trailing", 50},
+        {"General", "TooBig", 50},    {"General", "AllBits", -1},      {"General", "JustDollar", 50},
+        {"General", "Missing", 50},   {"NoSection", "Dec", 50},        {"GENERAL", "dEC", 123},
+        {"other", "Dec", 9},          {"General", "QuotedNumber", 64},
     };
     for (const Case& c : ints)
         EXPECT_EQ(ini.ReadInteger(c.section, c.key, 50), c.expected) << c.section << "/" << c.key;
@@ -41,6 +48,12 @@ TEST(IniValues, ReaderRules)
     EXPECT_EQ(ini.ReadString("General", "Spaced", "d"), "42");
     EXPECT_EQ(ini.ReadString("General", "Empty", "d"), "");
     EXPECT_EQ(ini.ReadString("General", "Missing", "d"), "d");
+    const std::pair<const char*, const char*> quoted[] = {
+        {"Quoted", "c:\\three"}, {"QuotedBlanks", " a b "}, {"LoneQuote", "\""},
+        {"OpenQuote", "\"abc"},  {"InnerQuotes", "a\"b\""}, {"SingleQuotes", "'x'"},
+    };
+    for (const auto& [key, value] : quoted)
+        EXPECT_EQ(ini.ReadString("General", key, "d"), value) << key;
 
     EXPECT_TRUE(ini.ReadBool("General", "Dec", false));
     EXPECT_FALSE(ini.ReadBool("General", "Zero", true));
@@ -60,11 +73,12 @@ TEST(IniText, LineEndsMarksCommentsAndDuplicates)
                                             "Key=a=b\n"
                                             "[general]\n"
                                             "Top=3\n"
+                                            "[Third]\n"
                                             "Last=no final line end");
     EXPECT_EQ(ini.ReadInteger("General", "Left", 0), 7);
-    EXPECT_EQ(ini.ReadInteger("General", "Top", 0), 3);
+    EXPECT_EQ(ini.ReadInteger("General", "Top", 0), 0) << "a second section of a name is not read";
     EXPECT_EQ(ini.ReadString("second", "key", ""), "a=b");
-    EXPECT_EQ(ini.ReadString("General", "Last", ""), "no final line end");
+    EXPECT_EQ(ini.ReadString("Third", "Last", ""), "no final line end");
     EXPECT_TRUE(ini.SectionExists("SECOND"));
     EXPECT_FALSE(ini.ValueExists("General", "; Left"));
 
@@ -96,7 +110,7 @@ TEST(IniText, ManyKeysAndSections)
     const TIniFile ini = TIniFile::FromText(text);
     EXPECT_EQ(ini.ReadInteger("general", "K0", -1), 0);
     EXPECT_EQ(ini.ReadInteger("General", "k99999", -1), 99999);
-    EXPECT_EQ(ini.ReadInteger("General", "Left", 50), 7);
+    EXPECT_EQ(ini.ReadInteger("General", "Left", 50), 50);
     EXPECT_TRUE(ini.SectionExists("S19999"));
     EXPECT_FALSE(ini.SectionExists("s20000"));
     EXPECT_FALSE(ini.ValueExists("s0", "k0"));
