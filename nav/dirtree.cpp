@@ -106,43 +106,6 @@ bool DirHasSubdirs(const std::string& path)
     return false;
 }
 
-std::string MinimizeName(const std::string& path, TCanvas& canvas, int maxWidth)
-{
-    if (canvas.TextWidth(path) <= maxWidth)
-        return path;
-    // drive, directories..., name
-    std::string drive;
-    std::string rest = path;
-    if (const size_t colon = rest.find(':'); colon != std::string::npos) {
-        drive = rest.substr(0, colon + 1);
-        rest.erase(0, colon + 1);
-    }
-    if (!rest.empty() && rest[0] == '\\')
-        rest.erase(0, 1);
-    std::vector<std::string> parts;
-    for (size_t start = 0;;) {
-        const size_t slash = rest.find('\\', start);
-        parts.push_back(rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    const std::string name = parts.back();
-    parts.pop_back();
-    auto join = [&](size_t from) {
-        std::string s;
-        for (size_t i = from; i < parts.size(); ++i)
-            s += parts[i] + "\\";
-        return s + name;
-    };
-    for (size_t dropped = 1; dropped <= parts.size(); ++dropped) {
-        const std::string s = drive + "\\...\\" + join(dropped);
-        if (canvas.TextWidth(s) <= maxWidth)
-            return s;
-    }
-    return "...\\" + name;
-}
-
 // -------------------------------------------------------------------------------------------------
 
 TDirTree::TDirTree(TComponent* owner) : TMyCustomOutline(owner)

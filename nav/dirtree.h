@@ -84,7 +84,3 @@ std::string AddSlash(const std::string& path);
 // True when the directory holds at least one subdirectory that a search lists (names beginning
 // with "." do not count).
 bool DirHasSubdirs(const std::string& path);
-// The path shortened to fit maxWidth pixels on canvas: leading directories give way to "...\"
-// one at a time ("c:\...\sub\dir"), then the drive too.
-class TCanvas;
-std::string MinimizeName(const std::string& path, TCanvas& canvas, int maxWidth);

@@ -603,13 +603,15 @@ bool TSaveDialog::Execute()
             ShowDialogError(DosErrorText(dePathNotFound) + ": " + dirPart);
             return;
         }
-        // The name as typed keeps its letters; the directory is spelled as the host spells it.
+        // The name as typed keeps its letters; the directory is spelled as the host spells it,
+        // after the drive letter in lower case as the list shows it.
         std::string typedName = typed.substr(std::min(typed.size(), typed.find_last_of("\\:") + 1));
         if (typedName.empty())
             typedName = filePart;
         if (typedName.find('.') == std::string::npos && !defaultExt_.empty())
             typedName += "." + defaultExt_;
         std::string full = AddBackslash(HostSpelledDir(dirPart), typedName);
+        full[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(full[0])));
         if (!FitsIn(full, kMaxPathLength)) {
             ShowDialogError(DosErrorText(dePathNotFound) + ": " + full);
             return;

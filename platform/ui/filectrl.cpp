@@ -7,6 +7,7 @@
 #include "platform/dos/shortstr.h"
 #include "platform/graphics/graphics.h"
 #include "platform/ui/formreader.h"
+#include "platform/ui/stdctrls_label.h"
 #include "platform/ui/stdpaint_p.h"
 
 std::string AddBackslash(const std::string& dir, const std::string& name)
@@ -24,6 +25,43 @@ constexpr int kIndent = 8;
 constexpr int kFolderWidth = 16;
 
 } // namespace
+
+std::string MinimizeName(const std::string& path, TCanvas& canvas, int maxWidth)
+{
+    if (canvas.TextWidth(path) <= maxWidth)
+        return path;
+    // drive, directories..., name
+    std::string drive;
+    std::string rest = path;
+    if (const size_t colon = rest.find(':'); colon != std::string::npos) {
+        drive = rest.substr(0, colon + 1);
+        rest.erase(0, colon + 1);
+    }
+    if (!rest.empty() && rest[0] == '\\')
+        rest.erase(0, 1);
+    std::vector<std::string> parts;
+    for (size_t start = 0;;) {
+        const size_t slash = rest.find('\\', start);
+        parts.push_back(rest.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    const std::string name = parts.back();
+    parts.pop_back();
+    auto join = [&](size_t from) {
+        std::string s;
+        for (size_t i = from; i < parts.size(); ++i)
+            s += parts[i] + "\\";
+        return s + name;
+    };
+    for (size_t dropped = 1; dropped <= parts.size(); ++dropped) {
+        const std::string s = drive + "\\...\\" + join(dropped);
+        if (canvas.TextWidth(s) <= maxWidth)
+            return s;
+    }
+    return "...\\" + name;
+}
 
 std::string HostSpelledDir(const std::string& dir)
 {
@@ -236,8 +274,7 @@ void TDirectoryListBox::SetDirectory(const std::string& dir)
     Rebuild();
     if (fileList_)
         fileList_->SetDirectory(directory_);
-    if (dirLabel_)
-        dirLabel_->SetCaption(LowerCase(directory_));
+    UpdateDirLabel();
     if (changed && OnChange)
         OnChange(this);
 }
@@ -310,8 +347,20 @@ void TDirectoryListBox::SetDirLabel(TControl* label)
     dirLabel_ = label;
     if (label) {
         label->FreeNotification(this);
-        label->SetCaption(LowerCase(directory_));
+        UpdateDirLabel();
     }
+}
+
+void TDirectoryListBox::UpdateDirLabel()
+{
+    if (!dirLabel_)
+        return;
+    auto* label = dynamic_cast<TLabel*>(dirLabel_);
+    const int width = label && !label->AutoSize() ? label->Width() : Width();
+    TBitmap scratch(1, 1);
+    TCanvas& canvas = *scratch.Canvas();
+    canvas.SetFont(*dirLabel_->Font());
+    dirLabel_->SetCaption(MinimizeName(LowerCase(directory_), canvas, width));
 }
 
 void TDirectoryListBox::Notification(TComponent* c, TOperation op)

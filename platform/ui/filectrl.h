@@ -63,7 +63,9 @@ public:
     // The file list told of every change of Directory; not owned.
     TFileListBox* FileList() const { return fileList_; }
     void SetFileList(TFileListBox* list);
-    // A control whose caption shows Directory (a label); not owned.
+    // A control whose caption shows Directory in lower case (a label); not owned. A path too
+    // wide for the list's width (or, for a label of fixed size, the label's) is shortened with
+    // MinimizeName, as a classic file dialog does.
     TControl* DirLabel() const { return dirLabel_; }
     void SetDirLabel(TControl* label);
     // Reads the directory again.
@@ -78,6 +80,7 @@ protected:
 
 private:
     void Rebuild();
+    void UpdateDirLabel();
     char drive_ = 0;
     std::string directory_;
     int openLevels_ = 0; // rows 0 .. openLevels_-1 are the open path, the rest its children
@@ -112,5 +115,9 @@ private:
 // A directory as "C:\srv\Icons": expanded, in the letters the host uses, no trailing backslash
 // but at a root. Only expanded (so in upper case) when it does not exist.
 std::string HostSpelledDir(const std::string& dir);
+// The path shortened to fit maxWidth pixels on canvas: leading directories give way to "...\"
+// one at a time ("c:\...\sub\dir"), then the drive too.
+class TCanvas;
+std::string MinimizeName(const std::string& path, TCanvas& canvas, int maxWidth);
 // "C:\DIR" + "NAME" with exactly one backslash between them.
 std::string AddBackslash(const std::string& dir, const std::string& name);

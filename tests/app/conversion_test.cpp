@@ -159,7 +159,7 @@ struct ConversionFixture : MainFormFixture {
         Click("CopyBmp");
         EXPECT_TRUE(d.AllAnswered());
         EXPECT_TRUE(d.unexpected.empty());
-        EXPECT_EQ(info, "Saved to C:\\out\\" + name + ".bmp");
+        EXPECT_EQ(info, "Saved to c:\\out\\" + name + ".bmp");
         return testutil::readFile(tmp / ("c/out/" + name + ".bmp"));
     }
 };
@@ -324,7 +324,7 @@ TEST_F(ConversionFixture, OverwriteQuestionAndCancelledDialog)
         Click("CopyBmp");
         EXPECT_TRUE(d.AllAnswered());
         EXPECT_TRUE(d.unexpected.empty()) << "no message after No";
-        EXPECT_EQ(question, "C:\\out\\old.bmp exists. Overwrite?");
+        EXPECT_EQ(question, "c:\\out\\old.bmp exists. Overwrite?");
         EXPECT_EQ(testutil::readFile(tmp / "c/out/old.bmp"), old);
     }
     {
@@ -357,7 +357,7 @@ TEST_F(ConversionFixture, OverwriteQuestionAndCancelledDialog)
         d.ExpectBox("Information", &info);
         Click("CopyBmp");
         EXPECT_TRUE(d.AllAnswered());
-        EXPECT_EQ(form->DestDir, "C:\\icons\\sub\\");
+        EXPECT_EQ(form->DestDir, "c:\\icons\\sub\\");
     }
     EXPECT_TRUE(testutil::fileExists(tmp / "c/icons/sub/there.bmp"));
     EXPECT_TRUE(testutil::fileExists(tmp / "c/icons/sub/next.bmp"));
@@ -384,7 +384,7 @@ TEST_F(ConversionFixture, FailedWriteKeepsTheOldFileAndSaysSo)
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(d.AllAnswered());
-    EXPECT_EQ(error, "Unable to save C:\\out\\keep.bmp");
+    EXPECT_EQ(error, "Unable to save c:\\out\\keep.bmp");
     EXPECT_EQ(testutil::readFile(tmp / "c/out/keep.bmp"), std::vector<uint8_t>({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
 }
 
@@ -399,7 +399,7 @@ TEST_F(ConversionFixture, NameDosCannotHoldIsNotSaved)
         d.ExpectBox("Error", &error);
         Click("CopyBmp");
         EXPECT_TRUE(d.AllAnswered());
-        EXPECT_EQ(error, std::string("Unable to save C:\\out\\") + name);
+        EXPECT_EQ(error, std::string("Unable to save c:\\out\\") + name);
     }
     EXPECT_TRUE(std::filesystem::is_empty(tmp / "c/out"));
 }

@@ -237,8 +237,9 @@ struct SaveFixture : DialogFixture {
 TEST_F(SaveFixture, TypedNameGetsDefaultExtensionInTheInitialDirectory)
 {
     std::vector<std::string> listed;
-    std::string field, filter;
+    std::string field, filter, label;
     WhenDialog("Save As", [&](TForm* f) {
+        label = Child<TLabel>(f, kDlgDirLabel)->Caption();
         listed = ItemsOf(Child<TFileListBox>(f, kDlgFileList)->Items());
         filter = Child<TComboBox>(f, kDlgFilterCombo)->Text();
         auto* edit = Child<TEdit>(f, kDlgFileNameEdit);
@@ -247,10 +248,43 @@ TEST_F(SaveFixture, TypedNameGetsDefaultExtensionInTheInitialDirectory)
         Press(edit, Qt::Key_Return);
     });
     ASSERT_TRUE(dlg.Execute());
-    EXPECT_EQ(dlg.FileName(), "D:\\out\\Picture.bmp");
+    // The name comes back in the letter case the dialog showed.
+    EXPECT_EQ(label, "d:\\out");
+    EXPECT_EQ(dlg.FileName(), "d:\\out\\Picture.bmp");
     EXPECT_EQ(field, "icon.bmp");
     EXPECT_EQ(filter, "Bitmap files");
     EXPECT_EQ(listed, std::vector<std::string>{"old.bmp"});
+}
+
+// A directory too long for the space beside the OK button is shown shortened, its last names
+// kept; a short one in full.
+TEST_F(SaveFixture, LongDirectoryLabelIsShortenedToFit)
+{
+    tmp.mkdir("d/a-rather-long-name/another-long-directory/the-third-level-of-them/last");
+    const std::string longDir =
+        "d:\\a-rather-long-name\\another-long-directory\\the-third-level-of-them\\last";
+    ASSERT_GE(longDir.size(), 70u);
+    for (const std::string& dir : {std::string("d:\\out\\sub"), longDir}) {
+        SCOPED_TRACE(dir);
+        dlg.SetInitialDir(dir);
+        std::string caption;
+        int labelRight = 0, okLeft = 0;
+        WhenDialog("Save As", [&](TForm* f) {
+            auto* label = Child<TLabel>(f, kDlgDirLabel);
+            caption = label->Caption();
+            labelRight = label->Left() + label->Width();
+            okLeft = Child<TButton>(f, kDlgOKButton)->Left();
+            ClickControl(Child<TButton>(f, kDlgCancelButton));
+        });
+        EXPECT_FALSE(dlg.Execute());
+        if (dir == longDir) {
+            EXPECT_EQ(caption.rfind("d:\\...\\", 0), 0u) << caption;
+            EXPECT_EQ(caption.substr(caption.size() - 5), "\\last") << caption;
+        } else {
+            EXPECT_EQ(caption, dir);
+        }
+        EXPECT_LE(labelRight, okLeft) << caption;
+    }
 }
 
 TEST_F(SaveFixture, CancelKeepsTheFileName)
@@ -304,7 +338,7 @@ TEST_F(SaveFixture, ListDirectoriesAndTypedPaths)
     ASSERT_TRUE(dlg.Execute());
     EXPECT_EQ(afterPattern, std::vector<std::string>{"notes.txt"});
     EXPECT_TRUE(errorShown);
-    EXPECT_EQ(dlg.FileName(), "C:\\icons\\New.Icon.BMP");
+    EXPECT_EQ(dlg.FileName(), "c:\\icons\\New.Icon.BMP");
 }
 
 TEST_F(SaveFixture, OverwritePromptAndDoubleClickOnAFile)
@@ -336,7 +370,7 @@ TEST_F(SaveFixture, OverwritePromptAndDoubleClickOnAFile)
     });
     ASSERT_TRUE(dlg.Execute());
     EXPECT_EQ(prompts, 2);
-    EXPECT_EQ(dlg.FileName(), "D:\\out\\old.bmp");
+    EXPECT_EQ(dlg.FileName(), "d:\\out\\old.bmp");
 }
 
 TEST(ForceDirectoriesTest, CreatesMissingStepsAndReportsAFileInTheWay)
