@@ -7,7 +7,7 @@ PIXMORPH_BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev libvulkan-dev libxkbcommon-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    fonts-liberation fonts-dejavu-core
+    fonts-liberation fonts-dejavu-core xfonts-base
 )
 PIXMORPH_RUN_PACKAGES=(xvfb x11vnc)
 PIXMORPH_PACKAGE_PACKAGES=(dpkg-dev file lintian)

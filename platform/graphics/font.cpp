@@ -1,5 +1,7 @@
 #include "platform/graphics/font.h"
 #include "platform/graphics/font_engine.h"
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <algorithm>
@@ -104,6 +106,41 @@ double cellRatio(const QFont& probe)
     std::lock_guard<std::mutex> guard(lock);
     cache.emplace(key, ratio);
     return ratio;
+}
+
+// "Small Fonts" was made for the sizes where an outline face drawn without antialiasing runs its
+// strokes together ("F0155" reads "F0166"). At those sizes it maps to the bitmap faces of the
+// X11 "misc-fixed" family (Debian's xfonts-base), drawn for exactly one pixel size each, in which
+// every letter and digit stands apart. Other sizes, or a system without them, take the outline
+// substitute.
+struct PixelFace {
+    int CharHeight;
+    const char* File;
+};
+constexpr PixelFace SmallFontsFaces[] = {
+    {6, "4x6"}, {7, "5x7"}, {8, "5x8"}, {9, "6x9"}, {10, "6x10"},
+};
+constexpr const char* PixelFaceDir = "/usr/share/fonts/X11/misc/";
+
+// The toolkit family of the bitmap face for that character height; empty when there is none.
+QString smallFontsFace(int charHeight)
+{
+    const PixelFace* face = nullptr;
+    for (const PixelFace& f : SmallFontsFaces)
+        if (f.CharHeight == charHeight)
+            face = &f;
+    if (!face)
+        return {};
+    static std::mutex lock;
+    static std::map<int, QString> loaded;
+    std::lock_guard<std::mutex> guard(lock);
+    auto it = loaded.find(charHeight);
+    if (it == loaded.end()) {
+        const int id = QFontDatabase::addApplicationFont(QString(PixelFaceDir) + face->File + ".pcf.gz");
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        it = loaded.emplace(charHeight, families.isEmpty() ? QString() : families.front()).first;
+    }
+    return it->second;
 }
 
 } // namespace
@@ -275,6 +312,16 @@ std::shared_ptr<const TFontEngine> TFont::Engine() const
     else
         px = 11; // the default height of the system's font
     f.setPixelSize(std::max(1, px));
+    if (lower(name_) == "small fonts") {
+        const QString pixelFace = smallFontsFace(px);
+        if (!pixelFace.isEmpty()) {
+            QFont bitmapFace = f;
+            bitmapFace.setFamily(pixelFace);
+            const QFontInfo info(bitmapFace);
+            if (info.family() == pixelFace && info.pixelSize() == px)
+                f = bitmapFace;
+        }
+    }
     engine_ = std::make_shared<const TFontEngine>(f);
     return engine_;
 }

@@ -2,6 +2,7 @@
 // cell drawing, through real keys and clicks on the shown window.
 #include <QImage>
 #include <functional>
+#include <map>
 #include "app/mygrid.h"
 #include "platform/ui/widget_p.h"
 #include "tests/app/app_support.h"
@@ -117,6 +118,68 @@ TEST_F(GridFixture, IconCellIsWhiteWithTheIconAndItsName)
     EXPECT_LT(redRight, x0 + w);
     // A cell past the last entry keeps the grid's own background.
     EXPECT_NE(Rgb(img, empty.Left + 20, empty.Top + 10), 0xFF0000u);
+}
+
+// The names under the thumbnails are legible at the grid's size: every digit and letter is drawn
+// in plain ink without antialiasing, in a pattern of its own, and digits side by side stand apart
+// ("F0155" must not run together into "F0166").
+TEST_F(GridFixture, NamesAreDrawnWithDistinctLettersAndDigits)
+{
+    StartWith({"A.ico", "F0155.ico", "F0166.ico"});
+    TBitmap b(200, 16);
+    TCanvas& canvas = *b.Canvas();
+    canvas.SetFont(*Grid()->Font());
+    canvas.Font().SetColor(clBlack);
+    canvas.Brush().SetColor(clWhite);
+    canvas.SetBackgroundMode(bmOpaque);
+    auto ink = [&](int x, int y) { return (b.ScanLine(y)[x] & 0xFFFFFF) == 0; };
+    auto draw = [&](const std::string& text) {
+        canvas.FillRect(Rect(0, 0, b.Width(), b.Height()));
+        canvas.TextOut(0, 0, text);
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x) {
+                const uint32_t p = b.ScanLine(y)[x] & 0xFFFFFF;
+                ASSERT_TRUE(p == 0 || p == 0xFFFFFF) << text << " has a grey pixel at " << x << "," << y;
+            }
+    };
+
+    std::string chars = "0123456789";
+    for (char c = 'A'; c <= 'Z'; ++c)
+        chars += {c, static_cast<char>(c - 'A' + 'a')};
+    std::map<std::vector<bool>, char> seen;
+    for (char c : chars) {
+        draw(std::string(1, c));
+        std::vector<bool> glyph;
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < 16; ++x)
+                glyph.push_back(ink(x, y));
+        const auto [it, fresh] = seen.emplace(glyph, c);
+        EXPECT_TRUE(fresh) << c << " is drawn like " << it->second;
+    }
+
+    // Between two digits a column without ink, whatever the pair.
+    for (char d = '0'; d <= '9'; ++d)
+        for (char e = '0'; e <= '9'; ++e) {
+            const std::string pair = {d, e};
+            draw(pair);
+            const int boundary = canvas.TextWidth(std::string(1, d));
+            auto blank = [&](int x) {
+                for (int y = 0; y < b.Height(); ++y)
+                    if (ink(x, y))
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE(blank(boundary - 1) || blank(boundary)) << pair << " run together";
+        }
+
+    // So two names of the grid's first row differ where their digits do (the first cell, the
+    // current one, is left out: its name may be drawn in the highlight's colours).
+    const QImage img = Shot();
+    auto nameBand = [&](int col) {
+        const TRect r = Grid()->CellRect(col, 0);
+        return img.copy(r.Left, r.Top + 34, r.Width(), r.Bottom - r.Top - 34);
+    };
+    EXPECT_NE(nameBand(1), nameBand(2));
 }
 
 TEST_F(GridFixture, BitmapCellsAreStretchedToFortyByThirtyTwo)
