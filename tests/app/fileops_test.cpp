@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QTimer>
-#include <dirent.h>
 #include <functional>
 #include "app/mygrid.h"
 #include "nav/dirtree.h"
@@ -62,19 +61,6 @@ private:
     bool immutable_ = false;
     bool effective_ = false;
 };
-
-std::vector<std::string> HostListing(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // What a message box said.
 struct Box {
@@ -174,7 +160,7 @@ TEST_F(FileOpsFixture, CopyReplacesAnExistingFileWithoutAQuestion)
     EXPECT_EQ(info.caption, "Information");
     EXPECT_EQ(info.text, "Copied Berry.ico to c:\\out\\berry.ico");
     EXPECT_EQ(Bytes("c/out/Berry.ico"), IconBytes(1));
-    EXPECT_EQ(HostListing(tmp / "c/out"), std::vector<std::string>{"Berry.ico"});
+    EXPECT_EQ(testutil::listDir(tmp / "c/out"), std::vector<std::string>{"Berry.ico"});
     EXPECT_EQ(Names(), (std::vector<std::string>{"Apple", "Berry"}));
     EXPECT_EQ(form->ActiveControl(), Grid());
 }
@@ -215,7 +201,7 @@ TEST_F(FileOpsFixture, CopyIntoTheShownDirectoryIsRefused)
         EXPECT_EQ(error.caption, "Error");
         EXPECT_EQ(error.text, "Cannot copy to same directory!");
         EXPECT_EQ(Bytes("c/icons/b.ico"), IconBytes(1));
-        EXPECT_EQ(HostListing(tmp / "c/icons"), (std::vector<std::string>{"a.ico", "b.ico"}));
+        EXPECT_EQ(testutil::listDir(tmp / "c/icons"), (std::vector<std::string>{"a.ico", "b.ico"}));
         EXPECT_EQ(form->CellIndex(form->Grid->Col(), form->Grid->Row()), 1);
         // The grid is not given the focus: it stays with the button the click gave it to.
         EXPECT_EQ(form->ActiveControl(), static_cast<TWinControl*>(form->CopyIcon));
@@ -267,7 +253,7 @@ TEST_F(FileOpsFixture, FailedCopyKeepsTheOldDestination)
     EXPECT_EQ(error.text, "Failed to copy file!");
     EXPECT_EQ(Bytes("c/out/a.ico"),
               std::vector<uint8_t>({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
-    EXPECT_EQ(HostListing(tmp / "c/out"), std::vector<std::string>{"a.ico"});
+    EXPECT_EQ(testutil::listDir(tmp / "c/out"), std::vector<std::string>{"a.ico"});
 }
 
 TEST_F(FileOpsFixture, UnreadableSourceReachesTheGeneralErrorBoxByItsDosPath)
@@ -280,7 +266,7 @@ TEST_F(FileOpsFixture, UnreadableSourceReachesTheGeneralErrorBoxByItsDosPath)
     Click(form->CopyIcon);
     EXPECT_EQ(error.caption, "Error");
     EXPECT_EQ(error.text, "Cannot open file c:\\icons\\a.ico");
-    EXPECT_TRUE(HostListing(tmp / "c/out").empty());
+    EXPECT_TRUE(testutil::listDir(tmp / "c/out").empty());
     EXPECT_EQ(Names(), std::vector<std::string>{"a"});
 }
 
@@ -301,7 +287,7 @@ TEST_F(FileOpsFixture, PathsLongerThan79CharactersAreNotActedOn)
     WhenChooser("c:\\out", [&] { WhenBox(&error, kDlgOKButton); });
     Click(form->CopyIcon);
     EXPECT_EQ(error.text, "Failed to copy file!");
-    EXPECT_TRUE(HostListing(tmp / "c/out").empty());
+    EXPECT_TRUE(testutil::listDir(tmp / "c/out").empty());
 
     WhenBox(&error, kDlgYesButton, [&] { WhenBox(&error, kDlgOKButton); });
     Click(form->DeleteButton);
@@ -316,7 +302,7 @@ TEST_F(FileOpsFixture, PathsLongerThan79CharactersAreNotActedOn)
     WhenChooser(longDir, [&] { WhenBox(&error, kDlgOKButton); });
     Click(form->CopyIcon);
     EXPECT_EQ(error.text, "Failed to copy file!");
-    EXPECT_EQ(HostListing(tmp / ("c/" + longName)), std::vector<std::string>{"abcdefgh.ico"});
+    EXPECT_EQ(testutil::listDir(tmp / ("c/" + longName)), std::vector<std::string>{"abcdefgh.ico"});
 }
 
 TEST_F(FileOpsFixture, CancelledChooserCopiesNothing)
@@ -326,7 +312,7 @@ TEST_F(FileOpsFixture, CancelledChooserCopiesNothing)
     WhenDialog("Select Directory", [](TForm* f) { ClickControl(Child<TButton>(f, kDlgCancelButton)); });
     Click(form->CopyIcon);
     EXPECT_EQ(ActiveDialog(), nullptr);
-    EXPECT_TRUE(HostListing(tmp / "c/out").empty());
+    EXPECT_TRUE(testutil::listDir(tmp / "c/out").empty());
     EXPECT_EQ(form->ActiveControl(), Grid());
 }
 
@@ -387,7 +373,7 @@ TEST_F(FileOpsFixture, DeleteInBitmapModeSaysIconsToo)
     Click(form->DeleteButton);
     EXPECT_EQ(question.text, "Delete two.bmp?");
     EXPECT_EQ(Status(), "1 icons in c:\\icons");
-    EXPECT_EQ(HostListing(tmp / "c/icons"), std::vector<std::string>{"one.bmp"});
+    EXPECT_EQ(testutil::listDir(tmp / "c/icons"), std::vector<std::string>{"one.bmp"});
 }
 
 // Files that make one entry: names that differ after the first dot or only in letter case, and a
@@ -450,7 +436,7 @@ TEST_F(FileOpsFixture, CopyAndDeleteNameTheEntrysOwnFile)
             std::vector<std::string> left = c.files;
             left.erase(left.begin() + static_cast<ptrdiff_t>(shown));
             std::sort(left.begin(), left.end());
-            EXPECT_EQ(HostListing(place), left);
+            EXPECT_EQ(testutil::listDir(place), left);
             EXPECT_EQ(Status(), "0 icons in d:\\");
             CloseForm();
             for (const std::string& n : c.files)
@@ -482,7 +468,7 @@ TEST_F(FileOpsFixture, RefusedOrDeclinedDeleteKeepsFileAndCatalogue)
             ADD_FAILURE() << "cannot make a directory read-only here";
         }
     }
-    EXPECT_EQ(HostListing(tmp / "c/icons"), (std::vector<std::string>{"a.ico", "b.ico"}));
+    EXPECT_EQ(testutil::listDir(tmp / "c/icons"), (std::vector<std::string>{"a.ico", "b.ico"}));
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(form->FileCount, 2);
     EXPECT_EQ(form->CellIndex(form->Grid->Col(), form->Grid->Row()), 1);
@@ -550,7 +536,7 @@ TEST_F(FileOpsFixture, NewDirectoryRefusesNamesDosCannotHold)
         EXPECT_EQ(error.text, std::string("Unable to add c:\\icons\\") + name);
         EXPECT_EQ(form->SrcDir->Directory(), "c:\\icons");
     }
-    EXPECT_EQ(HostListing(tmp / "c/icons"), std::vector<std::string>{"a.ico"});
+    EXPECT_EQ(testutil::listDir(tmp / "c/icons"), std::vector<std::string>{"a.ico"});
     // A long name with dots and spaces is one DOS can hold here.
     std::string prompt, value;
     WhenInput(
@@ -582,7 +568,7 @@ TEST_F(FileOpsFixture, ExistingDirectoryIsReportedAndCancelDoesNothing)
         ClickControl(Child<TButton>(f, kDlgCancelButton));
     });
     Click(form->NewDirBtn);
-    EXPECT_EQ(HostListing(tmp / "c/icons"), (std::vector<std::string>{"a.ico", "old"}));
+    EXPECT_EQ(testutil::listDir(tmp / "c/icons"), (std::vector<std::string>{"a.ico", "old"}));
     EXPECT_EQ(form->SrcDir->Directory(), "c:\\icons");
     EXPECT_EQ(form->ActiveControl(), Tree());
 }

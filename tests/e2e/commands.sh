@@ -83,17 +83,5 @@ expect_thumbnail 0000ff "after the first click on the mode toggle"
 click 24 19
 expect_thumbnail ff0000 "after the second click on the mode toggle"
 
-# Button 6, the last at the bar's right end, closes the program.
-click 550 18
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    fail "the program is still running after the close button"
-fi
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+close_program
 echo "PASS"

@@ -74,7 +74,7 @@ PY
 
 # Starts the program on c:\icons, selects the first cell, presses the delete button and answers
 # the question with Enter; the question's digest goes to $question. The program is closed again
-# through caption-bar button 6, the last at the bar's right end, and must end cleanly.
+# and must end cleanly.
 delete_first() {
     start_program
     # The first cell of the grid (the grid lies at 130,35 of the client area, inside its edge).
@@ -88,18 +88,7 @@ delete_first() {
     question=$(window_digest "$confirm") || fail "cannot read the confirmation box"
     xdotool key --window "$confirm" Return
     sleep 0.5
-    xdotool mousemove --window "$win" 550 18 click 1
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null; then
-        fail "the program is still running after the close button"
-    fi
-    wait "$pid"
-    local status=$?
-    pid=""
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    close_program
 }
 present() { [ -e "$work/c/icons/$1" ]; }
 

@@ -37,3 +37,20 @@ start_program() {
     win=$(timeout 20 xdotool search --sync --name "^${caption}\$" | head -1)
     [ -n "$win" ] || fail "no window with the caption \"$caption\""
 }
+
+# Closes the program through caption-bar button 6, the last at the bar's right end, and fails
+# unless it ends, with status 0.
+close_program() {
+    xdotool mousemove --window "$win" 550 18 click 1
+    for _ in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the program is still running after the close button"
+    fi
+    wait "$pid"
+    local status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}

@@ -113,18 +113,6 @@ done
 
 cmp "$work/c/out/glyph.bmp" "$work/expected.bmp" || fail "the glyph file differs from the expected bytes"
 
-# Caption-bar button 6, the last at the bar's right end, closes the program.
-click 550 18
-for _ in $(seq 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    fail "the program is still running after the close button"
-fi
-wait "$pid"
-status=$?
-pid=""
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+close_program
 cmp "$work/bin/pixmorph.ini" "$work/settings.orig" || fail "the settings file changed"
 echo "PASS"

@@ -1,5 +1,6 @@
 #include "testutil.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,17 @@ bool fileExists(const std::string& hostPath)
 {
     std::error_code ec;
     return fs::exists(hostPath, ec);
+}
+
+std::vector<std::string> listDir(const std::string& hostPath)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(hostPath, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 ScopedEnv::ScopedEnv(const std::string& name, const std::string& value) : name_(name)

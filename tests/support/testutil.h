@@ -28,6 +28,8 @@ private:
 
 std::vector<uint8_t> readFile(const std::string& hostPath);
 bool fileExists(const std::string& hostPath);
+// The names in a host directory ("." and ".." left out), sorted; empty when it cannot be read.
+std::vector<std::string> listDir(const std::string& hostPath);
 
 // Sets an environment variable for the lifetime of the object and restores the old value after.
 class ScopedEnv {

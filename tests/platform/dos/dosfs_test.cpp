@@ -3,9 +3,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/streams.h"
 
-#include <algorithm>
 #include <climits>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -17,19 +15,6 @@ std::string processCwd()
 {
     char cwd[PATH_MAX];
     return getcwd(cwd, sizeof cwd) ? cwd : "";
-}
-
-std::vector<std::string> HostNames(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace
@@ -204,7 +189,7 @@ TEST_F(DosPaths, NamesDosCannotHoldAreNeverMade)
         EXPECT_EQ(errorCodeOf([&] { TFileStream(path, fmCreate); }), 3);
         EXPECT_FALSE(RenameFile("c:\\a.ico", path));
     }
-    EXPECT_EQ(HostNames(host("c")), std::vector<std::string>{"a.ico"});
+    EXPECT_EQ(testutil::listDir(host("c")), std::vector<std::string>{"a.ico"});
     for (const char* good : {"a long directory name.with.dots", "x+y,z;[1]=2", "caf\xc3\xa9"}) {
         SCOPED_TRACE(good);
         EXPECT_TRUE(ValidDosName(good));
