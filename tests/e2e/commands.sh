@@ -41,29 +41,7 @@ click() { # x y in window coordinates
     sleep 0.3
 }
 # The colour on the screen at a window point, as RRGGBB, read from the display itself.
-colour_at() {
-    python3 - "$((left + $1))" "$((top + $2))" <<'PY'
-import ctypes, sys
-x11 = ctypes.cdll.LoadLibrary('libX11.so.6')
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-x11.XDefaultRootWindow.restype = ctypes.c_ulong
-x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x11.XGetPixel.restype = ctypes.c_ulong
-x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit('cannot open the display')
-image = x11.XGetImage(display, x11.XDefaultRootWindow(display), int(sys.argv[1]), int(sys.argv[2]), 1, 1,
-                      0xFFFFFFFF, 2)  # all planes, ZPixmap
-if not image:
-    sys.exit('cannot read the screen')
-print('%06x' % (x11.XGetPixel(image, 0, 0) & 0xFFFFFF))
-PY
-}
+colour_at() { python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" pixel "$((left + $1))" "$((top + $2))"; }
 # The middle of the first cell's picture: the icon drawn at its size, or the bitmap stretched.
 thumbnail() { colour_at $((4 + 132 + 24)) $((34 + 37 + 18)); }
 # Waits up to three seconds for the first thumbnail to show colour $1.

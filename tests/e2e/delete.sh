@@ -40,37 +40,7 @@ click() { # x y in window coordinates
 }
 
 # A digest of what window $1 shows, read from the display itself.
-window_digest() {
-    python3 - "$1" <<'PY'
-import ctypes, hashlib, sys
-x11 = ctypes.cdll.LoadLibrary('libX11.so.6')
-x11.XOpenDisplay.restype = ctypes.c_void_p
-x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-class Attributes(ctypes.Structure):
-    _fields_ = [('x', ctypes.c_int), ('y', ctypes.c_int), ('width', ctypes.c_int), ('height', ctypes.c_int),
-                ('rest', ctypes.c_char * 256)]
-x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Attributes)]
-x11.XGetImage.restype = ctypes.c_void_p
-x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
-                          ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
-x11.XGetPixel.restype = ctypes.c_ulong
-x11.XGetPixel.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int]
-display = x11.XOpenDisplay(None)
-if not display:
-    sys.exit('cannot open the display')
-window = int(sys.argv[1])
-a = Attributes()
-if not x11.XGetWindowAttributes(display, window, ctypes.byref(a)):
-    sys.exit('no such window')
-image = x11.XGetImage(display, window, 0, 0, a.width, a.height, 0xFFFFFFFF, 2)  # ZPixmap
-if not image:
-    sys.exit('cannot read the window')
-h = hashlib.sha256(b'%dx%d' % (a.width, a.height))
-for y in range(a.height):
-    h.update(bytes(x11.XGetPixel(image, x, y) & 0xFF for x in range(a.width)))
-print(h.hexdigest())
-PY
-}
+window_digest() { python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" digest "$1"; }
 
 # Starts the program on c:\icons, selects the first cell, presses the delete button and answers
 # the question with Enter; the question's digest goes to $question. The program is closed again
