@@ -85,8 +85,8 @@ void TIniFile::parse(std::string_view text)
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::string section;
-    // Keys are read in the first section of each name only: as the classic profile reader finds
-    // a section, a second one of the same name is never looked at.
+    // Keys are read in the first section of each name only: the classic profile reader stops at
+    // the first section it finds of a name, so a second one is never read.
     bool inSection = false;
     while (!text.empty()) {
         const size_t eol = text.find('\n');

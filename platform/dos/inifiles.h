@@ -2,8 +2,8 @@
 // A read-only settings reader for INI text. It never writes or creates its file; a missing or
 // unreadable file reads as empty. Sections and keys are matched without regard to letter case;
 // of duplicate keys the first wins, and of sections of one name only the first is read. A value
-// in a matching pair of double quotes loses them. Any bytes are read without harm: LF or CR LF line ends, no
-// final line end, a UTF-8 byte-order mark, lines of any length, binary garbage.
+// in a matching pair of double quotes loses them. Any bytes are read without harm: LF or CR LF
+// line ends, no final line end, a UTF-8 byte-order mark, lines of any length, binary garbage.
 #include "platform/dos/streams.h"
 #include <cstdint>
 #include <string>
