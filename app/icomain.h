@@ -57,6 +57,9 @@ public:
     // Bytes held for the pixels.
     size_t PixelBytes() const { return pixels_.capacity() * sizeof(uint32_t); }
 
+protected:
+    TImageFileKind FileKind() const override { return TImageFileKind::Bmp; }
+
 private:
     void drawPart(TCanvas& canvas, int x, int y, const uint32_t* px, int w, int h) const;
     void stretchThumb(TCanvas& canvas, const TRect& r) const;

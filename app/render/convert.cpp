@@ -316,14 +316,16 @@ std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Optio
 {
     try {
         TIcon icon;
-        const std::vector<uint8_t> bytes = ReadFileBytes(HostPath{t.Input});
         const std::string name = baseName(t.Input);
-        if (MatchesMask(name, "*.png"))
+        if (MatchesMask(name, "*.png")) {
+            const std::vector<uint8_t> bytes = ReadImageFile(HostPath{t.Input}, TImageFileKind::Png);
             icon.SetImage(DecodePngAsIcon(bytes.data(), bytes.size()));
-        else if (MatchesMask(name, "*.svg"))
+        } else if (MatchesMask(name, "*.svg")) {
+            const std::vector<uint8_t> bytes = ReadImageFile(HostPath{t.Input}, TImageFileKind::Svg);
             icon.SetImage(RenderSvgAsIcon(bytes.data(), bytes.size()));
-        else
-            icon.LoadFromBytes(bytes);
+        } else {
+            icon.LoadFromFile(HostPath{t.Input});
+        }
         return GlyphFileBytes(RenderIconGlyph(icon, o.Width, o.Height));
     } catch (const Exception& e) {
         return Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};

@@ -22,7 +22,10 @@ void TStream::WriteBuffer(const void* buffer, int64_t count)
         throw EWriteError("Stream write error");
 }
 
-int64_t TStream::Position() { return Seek(0, soFromCurrent); }
+int64_t TStream::Position()
+{
+    return Seek(0, soFromCurrent);
+}
 
 int64_t TStream::Size()
 {
@@ -61,12 +64,16 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode)
             CheckNewName(fileName);
         host = DosToHost(fileName);
     } catch (const EInOutError& e) {
-        throw EInOutError(e.ErrorCode, (mode == fmCreate ? "Cannot create file " : "Cannot open file ") + fileName);
+        throw EInOutError(e.ErrorCode,
+                          (mode == fmCreate ? "Cannot create file " : "Cannot open file ") + fileName);
     }
     open(fileName, host, mode);
 }
 
-TFileStream::TFileStream(const HostPath& file, uint16_t mode) { open(file.path, file.path, mode); }
+TFileStream::TFileStream(const HostPath& file, uint16_t mode)
+{
+    open(file.path, file.path, mode);
+}
 
 void TFileStream::open(const std::string& shownName, const std::string& hostName, uint16_t mode)
 {
@@ -98,7 +105,8 @@ void TFileStream::open(const std::string& shownName, const std::string& hostName
         if (err == ENOENT) {
             struct stat st {};
             const size_t slash = hostName.rfind('/');
-            const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : hostName.substr(0, slash));
+            const std::string dir =
+                slash == std::string::npos ? "." : (slash == 0 ? "/" : hostName.substr(0, slash));
             if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
                 code = dePathNotFound;
         }
@@ -211,7 +219,8 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
 int64_t TMemoryStream::Seek(int64_t offset, int origin)
 {
     const int64_t base = origin == soFromCurrent ? pos_ : (origin == soFromEnd ? Size() : 0);
-    if ((offset < 0 && base + offset < 0) || (offset > 0 && offset > std::numeric_limits<int64_t>::max() - base))
+    if ((offset < 0 && base + offset < 0) ||
+        (offset > 0 && offset > std::numeric_limits<int64_t>::max() - base))
         return -1;
     pos_ = base + offset;
     return pos_;
@@ -249,7 +258,10 @@ void TMemoryStream::LoadFromStream(TStream& source)
     source.ReadBuffer(data_.data(), size);
 }
 
-void TMemoryStream::SaveToStream(TStream& dest) { dest.WriteBuffer(data_.data(), Size()); }
+void TMemoryStream::SaveToStream(TStream& dest)
+{
+    dest.WriteBuffer(data_.data(), Size());
+}
 
 void TMemoryStream::LoadFromFile(const std::string& fileName)
 {
@@ -257,41 +269,71 @@ void TMemoryStream::LoadFromFile(const std::string& fileName)
     pos_ = 0;
 }
 
-void TMemoryStream::SaveToFile(const std::string& fileName) { WriteFileReplacing(fileName, data_); }
+void TMemoryStream::SaveToFile(const std::string& fileName)
+{
+    WriteFileReplacing(fileName, data_);
+}
 
 // ---- whole files
 
 namespace {
 
-std::vector<uint8_t> readAll(TFileStream& in)
+[[noreturn]] void tooLarge(const TFileStream& in)
 {
-    std::vector<uint8_t> bytes;
+    throw EInOutError(deReadFault, "File is too large to read: " + in.FileName());
+}
+
+std::vector<uint8_t> readAll(TFileStream& in, const TReadBound& bound)
+{
+    // The reported size is only a hint: the file may change while it is read, and /proc files
+    // report none. One byte more than the bound is asked for, so that going past it shows.
     const int64_t size = in.Size();
-    // The size is only a hint: the file may change while it is read.
-    if (size > 0)
-        bytes.reserve(static_cast<size_t>(size));
-    uint8_t chunk[64 * 1024];
-    for (;;) {
-        const int64_t n = in.Read(chunk, sizeof chunk);
-        if (n <= 0)
-            break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
+    if (size > 0 && static_cast<uint64_t>(size) > bound.MaxBytes)
+        tooLarge(in);
+    const uint64_t most = bound.MaxBytes == UINT64_MAX ? UINT64_MAX : bound.MaxBytes + 1;
+    std::vector<uint8_t> bytes;
+    size_t got = 0;
+    bool eof = false;
+    const auto fill = [&](uint64_t upTo) {
+        upTo = std::min(upTo, most);
+        if (bytes.size() < upTo)
+            bytes.resize(static_cast<size_t>(upTo));
+        while (got < upTo && !eof) {
+            const int64_t n = in.Read(bytes.data() + got, static_cast<int64_t>(upTo - got));
+            if (n <= 0)
+                eof = true;
+            else
+                got += static_cast<size_t>(n);
+        }
+    };
+    fill(bound.Plausible ? TReadBound::HeadBytes : 64 * 1024);
+    if (bound.Plausible && in.LastError() == 0 && !bound.Plausible(bytes.data(), got))
+        eof = true;
+    // A file of known size is taken in one read; one that reports none in doubling steps.
+    if (!eof && size > 0)
+        fill(static_cast<uint64_t>(size) + 1);
+    while (!eof && got < most)
+        fill(std::max<uint64_t>(bytes.size() * 2, 64 * 1024));
     if (in.LastError() != 0)
         RaiseDosError(in.LastError() == EISDIR ? deAccessDenied : deReadFault, in.FileName());
+    if (got > bound.MaxBytes)
+        tooLarge(in);
+    bytes.resize(got);
+    if (bytes.capacity() - got > 64 * 1024)
+        bytes.shrink_to_fit();
     return bytes;
 }
 
 } // namespace
 
-std::vector<uint8_t> ReadFileBytes(const std::string& fileName)
+std::vector<uint8_t> ReadFileBytes(const std::string& fileName, const TReadBound& bound)
 {
     TFileStream in(fileName, fmOpenRead);
-    return readAll(in);
+    return readAll(in, bound);
 }
 
-std::vector<uint8_t> ReadFileBytes(const HostPath& file)
+std::vector<uint8_t> ReadFileBytes(const HostPath& file, const TReadBound& bound)
 {
     TFileStream in(file, fmOpenRead);
-    return readAll(in);
+    return readAll(in, bound);
 }

@@ -141,6 +141,20 @@ private:
     int64_t pos_ = 0;
 };
 
-// Reads a whole file by DOS path / by real host path. Failures as TFileStream's.
-std::vector<uint8_t> ReadFileBytes(const std::string& fileName);
-std::vector<uint8_t> ReadFileBytes(const HostPath& file);
+// How much of a file a reader may take, for readers of formats whose files have a largest size.
+struct TReadBound {
+    // A file larger than this is refused: at once when the system reports its size, after
+    // MaxBytes + 1 bytes where it reports none (/proc files, which claim 0).
+    uint64_t MaxBytes = UINT64_MAX;
+    // Asked once about the file's first bytes (HeadBytes, or the whole of a shorter file). False
+    // ends the read there: what was read is returned, and the reader refuses it as it would
+    // refuse the whole file.
+    bool (*Plausible)(const uint8_t* head, size_t size) = nullptr;
+    static constexpr size_t HeadBytes = 64 * 1024;
+};
+
+// Reads a whole file by DOS path / by real host path; only a regular file (after following
+// links) is read. Failures as TFileStream's; a file beyond the bound raises EInOutError
+// (deReadFault, "File is too large to read: NAME").
+std::vector<uint8_t> ReadFileBytes(const std::string& fileName, const TReadBound& bound = {});
+std::vector<uint8_t> ReadFileBytes(const HostPath& file, const TReadBound& bound = {});

@@ -6,6 +6,42 @@
 #include <cstring>
 #include <new>
 
+// ---- reading files ----
+
+namespace {
+
+TReadBound BoundFor(TImageFileKind kind)
+{
+    switch (kind) {
+    case TImageFileKind::Bmp:
+        return {MaxBmpFileBytes, PlausibleBmpStart};
+    case TImageFileKind::Ico:
+        return {MaxIcoFileBytes, PlausibleIcoStart};
+    case TImageFileKind::Png:
+        return {MaxPngFileBytes, PlausiblePngStart};
+    case TImageFileKind::Svg:
+        // Text may begin in many ways (a byte order mark, blanks, a comment): only the bound.
+        return {MaxSvgFileBytes, nullptr};
+    case TImageFileKind::Any:
+        break;
+    }
+    return {std::max(MaxBmpFileBytes, MaxIcoFileBytes), [](const uint8_t* head, size_t size) {
+                return PlausibleBmpStart(head, size) || PlausibleIcoStart(head, size);
+            }};
+}
+
+} // namespace
+
+std::vector<uint8_t> ReadImageFile(const std::string& fileName, TImageFileKind kind)
+{
+    return ReadFileBytes(fileName, BoundFor(kind));
+}
+
+std::vector<uint8_t> ReadImageFile(const HostPath& file, TImageFileKind kind)
+{
+    return ReadFileBytes(file, BoundFor(kind));
+}
+
 // ---- TGraphic ----
 
 void TGraphic::LoadFromStream(TStream& stream)
@@ -25,13 +61,13 @@ void TGraphic::SaveToStream(TStream& stream) const
 
 void TGraphic::LoadFromFile(const std::string& fileName)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+    const std::vector<uint8_t> bytes = ReadImageFile(fileName, FileKind());
     LoadFromBytes(bytes.data(), bytes.size());
 }
 
 void TGraphic::LoadFromFile(const HostPath& file)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    const std::vector<uint8_t> bytes = ReadImageFile(file, FileKind());
     LoadFromBytes(bytes.data(), bytes.size());
 }
 
@@ -104,7 +140,8 @@ void TBitmap::SetSize(int w, int h)
     }
     const int cw = std::min(w, width_), ch = std::min(h, height_);
     for (int y = 0; y < ch; ++y)
-        std::memcpy(next.data() + static_cast<size_t>(y) * w, pixels_.data() + static_cast<size_t>(y) * width_,
+        std::memcpy(next.data() + static_cast<size_t>(y) * w,
+                    pixels_.data() + static_cast<size_t>(y) * width_,
                     sizeof(uint32_t) * static_cast<size_t>(cw));
     pixels_.swap(next);
     width_ = w;
@@ -211,10 +248,12 @@ void TBitmap::LoadFromBytes(const uint8_t* data, size_t size)
     LoadFromPixels(buffer);
     // The bit count sits after the file header: at 14 + 10 in a core header, 14 + 14 otherwise.
     if (size >= 30) {
-        const uint32_t headerSize = data[14] | (data[15] << 8) | (data[16] << 16) | (static_cast<uint32_t>(data[17]) << 24);
+        const uint32_t headerSize =
+            data[14] | (data[15] << 8) | (data[16] << 16) | (static_cast<uint32_t>(data[17]) << 24);
         const size_t at = headerSize == 12 ? 24 : 28;
         const int bits = data[at] | (data[at + 1] << 8);
-        if (bits == 1 && std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return p == 0 || p == 0xFFFFFF; }))
+        if (bits == 1 &&
+            std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return p == 0 || p == 0xFFFFFF; }))
             monochrome_ = true;
     }
 }
@@ -252,7 +291,8 @@ void TIcon::Draw(TCanvas& canvas, const TRect& r) const
     const int y = std::min(r.Top, r.Bottom) + canvas.Origin().Y - clip.Top;
     uint32_t* base = surface->ScanLine(clip.Top) + clip.Left;
     DrawIconImage(*image_, base, clip.Width(), clip.Height(), surface->Stride(), x, y);
-    const TRect drawn = gfx::intersect(Bounds(x + clip.Left, y + clip.Top, TIconImage::Size, TIconImage::Size), clip);
+    const TRect drawn =
+        gfx::intersect(Bounds(x + clip.Left, y + clip.Top, TIconImage::Size, TIconImage::Size), clip);
     for (int yy = drawn.Top; yy < drawn.Bottom; ++yy) {
         uint32_t* row = surface->ScanLine(yy);
         for (int xx = drawn.Left; xx < drawn.Right; ++xx)
@@ -392,13 +432,13 @@ void TPicture::LoadFromBytes(const uint8_t* data, size_t size)
 
 void TPicture::LoadFromFile(const std::string& fileName)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(fileName);
+    const std::vector<uint8_t> bytes = ReadImageFile(fileName, TImageFileKind::Any);
     LoadFromBytes(bytes.data(), bytes.size());
 }
 
 void TPicture::LoadFromFile(const HostPath& file)
 {
-    const std::vector<uint8_t> bytes = ReadFileBytes(file);
+    const std::vector<uint8_t> bytes = ReadImageFile(file, TImageFileKind::Any);
     LoadFromBytes(bytes.data(), bytes.size());
 }
 

@@ -14,6 +14,12 @@
 class TStream;
 struct HostPath;
 
+// Reads an image file for a reader of the given kind, never beyond the largest file such a
+// reader accepts (see MaxBmpFileBytes); every picture load from a file goes through here.
+// Failures raise EInOutError, as ReadFileBytes.
+std::vector<uint8_t> ReadImageFile(const std::string& fileName, TImageFileKind kind);
+std::vector<uint8_t> ReadImageFile(const HostPath& file, TImageFileKind kind);
+
 class TGraphic {
 public:
     virtual ~TGraphic() = default;
@@ -45,6 +51,8 @@ public:
 
 protected:
     void Changed() { if (OnChange) OnChange(); }
+    // The kind of file LoadFromFile reads, which bounds how much of it is read.
+    virtual TImageFileKind FileKind() const { return TImageFileKind::Any; }
 };
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
@@ -106,6 +114,9 @@ public:
     // Reports a change made through ScanLine/Bits.
     void Modified() { Changed(); }
 
+protected:
+    TImageFileKind FileKind() const override { return TImageFileKind::Bmp; }
+
 private:
     void bindCanvas();
     int width_ = 0;
@@ -139,6 +150,9 @@ public:
 
     const TIconImage* Image() const { return image_.get(); }
     void SetImage(TIconImage image);
+
+protected:
+    TImageFileKind FileKind() const override { return TImageFileKind::Ico; }
 
 private:
     std::shared_ptr<const TIconImage> image_; // shared between copies; never changed in place

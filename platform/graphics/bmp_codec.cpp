@@ -23,10 +23,17 @@ void PutU32(uint8_t* p, uint32_t v)
 
 } // namespace
 
+bool PlausibleBmpStart(const uint8_t* head, size_t size)
+{
+    return size >= 2 && head[0] == 'B' && head[1] == 'M';
+}
+
 TPixelBuffer DecodeBmp(const uint8_t* data, size_t size)
 {
     if (size < FileHeaderSize)
         dib::Fail("Bitmap file is truncated");
+    if (size > MaxBmpFileBytes)
+        dib::Fail("Bitmap file is too large");
     if (data[0] != 'B' || data[1] != 'M')
         dib::Fail("Not a bitmap file");
     const uint32_t offBits = dib::ReadU32(data + 10);

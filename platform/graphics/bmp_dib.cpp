@@ -110,7 +110,8 @@ Header ParseHeader(const uint8_t* data, size_t size, bool halfHeight)
         if (h.BitCount != 1 && h.BitCount != 4 && h.BitCount != 8 && h.BitCount != 24)
             Fail("Unsupported bitmap bit count");
         h.HeaderEnd = CoreHeaderSize;
-    } else if (h.HeaderSize == InfoHeaderSize || h.HeaderSize == V4HeaderSize || h.HeaderSize == V5HeaderSize) {
+    } else if (h.HeaderSize == InfoHeaderSize || h.HeaderSize == V4HeaderSize ||
+               h.HeaderSize == V5HeaderSize) {
         if (size < h.HeaderSize)
             Fail("Bitmap header is truncated");
         const int32_t width = ReadI32(data + 4);
@@ -178,47 +179,52 @@ void ReadPalette(Header& h, const uint8_t* table, size_t size, size_t entries)
     }
 }
 
+void DecodeRow(const Header& h, const uint8_t* src, uint32_t* dst)
+{
+    const int w = h.Width;
+    switch (h.BitCount) {
+    case 1:
+        for (int x = 0; x < w; ++x)
+            dst[x] = h.Palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+        break;
+    case 4:
+        for (int x = 0; x < w; ++x)
+            dst[x] = h.Palette[(x & 1) ? (src[x >> 1] & 15) : (src[x >> 1] >> 4)];
+        break;
+    case 8:
+        for (int x = 0; x < w; ++x)
+            dst[x] = h.Palette[src[x]];
+        break;
+    case 24:
+        for (int x = 0; x < w; ++x, src += 3)
+            dst[x] = Opaque | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
+        break;
+    case 16:
+    case 32: {
+        const bool standard32 = h.BitCount == 32 && h.Red.Mask == 0x00FF0000 && h.Green.Mask == 0x0000FF00 &&
+                                h.Blue.Mask == 0xFF && (!h.KeepAlpha || h.Alpha.Mask == 0xFF000000u);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = h.BitCount == 16 ? ReadU16(src + 2 * x) : ReadU32(src + 4 * x);
+            if (standard32) {
+                dst[x] = h.KeepAlpha ? p : (Opaque | p);
+                continue;
+            }
+            const uint32_t a = h.KeepAlpha ? Expand(h.Alpha, p) : 255;
+            dst[x] = (a << 24) | (Expand(h.Red, p) << 16) | (Expand(h.Green, p) << 8) | Expand(h.Blue, p);
+        }
+        break;
+    }
+    }
+}
+
 void DecodePixels(const Header& h, const uint8_t* bits, size_t size, uint32_t* out)
 {
     const size_t rowBytes = h.RowBytes();
     if (size / std::max<size_t>(rowBytes, 1) < static_cast<size_t>(h.Height))
         Fail("Bitmap pixel data is truncated");
-    const int w = h.Width;
-    const bool standard32 = h.Red.Mask == 0x00FF0000 && h.Green.Mask == 0x0000FF00 && h.Blue.Mask == 0xFF;
-    for (int y = 0; y < h.Height; ++y) {
-        const uint8_t* src = bits + static_cast<size_t>(y) * rowBytes;
-        uint32_t* dst = out + static_cast<size_t>(h.TopDown ? y : h.Height - 1 - y) * w;
-        switch (h.BitCount) {
-        case 1:
-            for (int x = 0; x < w; ++x)
-                dst[x] = h.Palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
-            break;
-        case 4:
-            for (int x = 0; x < w; ++x)
-                dst[x] = h.Palette[(x & 1) ? (src[x >> 1] & 15) : (src[x >> 1] >> 4)];
-            break;
-        case 8:
-            for (int x = 0; x < w; ++x)
-                dst[x] = h.Palette[src[x]];
-            break;
-        case 24:
-            for (int x = 0; x < w; ++x, src += 3)
-                dst[x] = Opaque | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
-            break;
-        case 16:
-        case 32:
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = h.BitCount == 16 ? ReadU16(src + 2 * x) : ReadU32(src + 4 * x);
-                if (h.BitCount == 32 && standard32 && (!h.KeepAlpha || h.Alpha.Mask == 0xFF000000u)) {
-                    dst[x] = h.KeepAlpha ? p : (Opaque | p);
-                    continue;
-                }
-                const uint32_t a = h.KeepAlpha ? Expand(h.Alpha, p) : 255;
-                dst[x] = (a << 24) | (Expand(h.Red, p) << 16) | (Expand(h.Green, p) << 8) | Expand(h.Blue, p);
-            }
-            break;
-        }
-    }
+    for (int y = 0; y < h.Height; ++y)
+        DecodeRow(h, bits + static_cast<size_t>(y) * rowBytes,
+                  out + static_cast<size_t>(h.TopDown ? y : h.Height - 1 - y) * h.Width);
 }
 
 void DecodeRle(const Header& h, const uint8_t* bits, size_t size, uint32_t* out)

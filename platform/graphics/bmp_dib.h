@@ -68,6 +68,9 @@ void ReadPalette(Header& h, const uint8_t* table, size_t size, size_t entries);
 // Number of colour table entries the header declares (0 above 8 bits).
 size_t DeclaredPaletteEntries(const Header& h);
 
+// Decodes one stored row of uncompressed or bit-field pixels (RowBytes() bytes) into Width words.
+void DecodeRow(const Header& h, const uint8_t* src, uint32_t* dst);
+
 // Decodes uncompressed or bit-field pixels; bits must hold RowBytes() * Height bytes (checked).
 void DecodePixels(const Header& h, const uint8_t* bits, size_t size, uint32_t* out);
 

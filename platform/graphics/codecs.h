@@ -16,6 +16,42 @@ struct TPixelBuffer {
     std::vector<uint32_t> Pixels; // Width * Height words, row-major, top row first
 };
 
+// The largest file each reader accepts, derived from the caps on what a header may claim (at
+// most 32768 pixels a side, 64 M pixels in all, 16 M for run-length data) so that a file is
+// never read further than a decoder could use it:
+// - A bitmap: file header (14), the largest info header (124, or 40 and three masks), a full
+//   256-entry colour table (1024) and the largest pixel data, uncompressed 32-bit at 64 M pixels
+//   (256 MiB; 24 bits with row padding and run-length data at 16 M pixels, at most two bytes a
+//   pixel and one end of line a row, come to less), and 1 MiB for what writers put beside the
+//   pixels (an embedded colour profile, alignment).
+// - An icon: the largest directory (65535 entries of 16 bytes after 6) and one largest image.
+//   A 32-bit DIB of 64 M pixels with its mask takes 264 MiB; a PNG image is held to the same
+//   256 MiB when decoded, which bounds its raw data, and its framing (filter bytes, chunks,
+//   deflate blocks that store more than they save) adds a few per cent: 320 MiB covers both.
+//   Only one image is ever decoded, and an icon whose images together exceed the largest one
+//   the caps admit is one no writer makes; counting every entry at the largest size (65535
+//   times 320 MiB) would bound nothing.
+// - A PNG picture: one largest PNG image, as in an icon.
+// - An SVG picture: no cap on pixels applies, as it is drawn at 32 x 32 whatever it claims. An
+//   icon-sized drawing takes some kilobytes and one with embedded pictures a few megabytes;
+//   16 MiB leaves room for those, while what a hostile document costs to read and to parse
+//   (the renderer's tree takes a few times the text) stays small.
+// The decoders refuse anything larger, so the bound and what they accept are one.
+inline constexpr uint64_t MaxBmpFileBytes = 14 + 124 + 12 + 1024 + (256ull << 20) + (1ull << 20);
+inline constexpr uint64_t MaxPngFileBytes = 320ull << 20;
+inline constexpr uint64_t MaxIcoFileBytes = 6 + 16ull * 65535 + MaxPngFileBytes;
+inline constexpr uint64_t MaxSvgFileBytes = 16ull << 20;
+
+// Any is a bitmap or an icon, as a picture loads them.
+enum class TImageFileKind { Bmp, Ico, Png, Svg, Any };
+
+// Whether a file that begins with head could be of the kind at all (a bitmap begins "BM", an
+// icon with its directory header), so that reading stops after the first bytes of anything
+// else.
+bool PlausibleBmpStart(const uint8_t* head, size_t size);
+bool PlausibleIcoStart(const uint8_t* head, size_t size);
+bool PlausiblePngStart(const uint8_t* head, size_t size);
+
 // Reads a Windows BMP file image (file header first). Raises EInvalidGraphic for anything that is
 // not a well-formed bitmap this reader supports. Pixels come out opaque (alpha 0xFF) unless the
 // file has bit fields with an alpha mask; palette indices past a short colour table and pixels

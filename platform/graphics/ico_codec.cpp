@@ -1,9 +1,13 @@
 // Windows icon files: directory, entry choice, DIB and PNG entries, and drawing the chosen image.
 #include "platform/graphics/bmp_dib.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -112,91 +116,141 @@ const Entry& ChooseEntry(const std::vector<Entry>& entries)
     return exact ? *exact : larger ? *larger : *largest;
 }
 
-// A decoded entry at its own size, before it is brought to 32 x 32.
-struct SourceImage {
+// The chosen entry at its own size, before it is brought to 32 x 32. Only the rows the
+// shrinking asks for are decoded, one at a time: a large DIB entry is never expanded to 32 bits
+// whole, and its mask is read bit by bit where it is sampled.
+class SourceImage {
+public:
     int Width = 0;
     int Height = 0;
-    std::vector<uint32_t> Pixels;
-    std::vector<uint8_t> Mask; // empty for alpha images
     bool HasAlpha = false;
-    // A PNG entry's pixels stay in the decoder's image (ARGB32 rows have no padding).
-    QImage Decoded;
-    const uint32_t* Data() const
+    bool HasMask = false; // a DIB entry's AND mask is in the file (never for alpha images)
+
+    // Row y, top row first, as 0xAARRGGBB; valid until the next call.
+    const uint32_t* Row(int y)
     {
-        return Decoded.isNull() ? Pixels.data() : reinterpret_cast<const uint32_t*>(Decoded.constBits());
+        if (!Decoded.isNull())
+            return reinterpret_cast<const uint32_t*>(Decoded.constScanLine(y));
+        if (y != rowAt_) {
+            dib::DecodeRow(
+                Header, Bits + static_cast<size_t>(Header.TopDown ? y : Height - 1 - y) * Header.RowBytes(),
+                row_.data());
+            rowAt_ = y;
+        }
+        return row_.data();
     }
+    uint8_t MaskAt(int x, int y) const
+    {
+        if (!HasMask)
+            return 0;
+        const uint8_t* r =
+            Mask + static_cast<size_t>(Header.TopDown ? y : Height - 1 - y) * MaskRowBytes(Width);
+        return (r[x >> 3] >> (7 - (x & 7))) & 1;
+    }
+
+    // A DIB entry: its header with the palette read, and where its XOR and AND bits lie.
+    void SetDib(const dib::Header& h, const uint8_t* bits, const uint8_t* mask)
+    {
+        Header = h;
+        Bits = bits;
+        Mask = mask;
+        Width = h.Width;
+        Height = h.Height;
+        row_.resize(static_cast<size_t>(Width));
+    }
+    // A PNG entry's pixels stay in the decoder's image (ARGB32).
+    QImage Decoded;
+
+private:
+    dib::Header Header;
+    const uint8_t* Bits = nullptr;
+    const uint8_t* Mask = nullptr;
+    std::vector<uint32_t> row_;
+    int rowAt_ = -1;
 };
 
-SourceImage DecodeDib(const Entry& e)
+void DecodeDib(const Entry& e, SourceImage& s)
 {
     DibLayout l = ParseDibEntry(e.Data, e.Size);
     dib::Header& h = l.Header;
     dib::ReadPalette(h, e.Data + h.HeaderEnd, l.BitsOffset - h.HeaderEnd, dib::DeclaredPaletteEntries(h));
+    const uint8_t* bits = e.Data + l.BitsOffset;
+    const size_t xorBytes = h.RowBytes() * h.Height;
     if (h.BitCount == 32) {
         h.Alpha.Mask = 0xFF000000u;
         h.Alpha.Shift = 24;
         h.Alpha.Max = 255;
         h.KeepAlpha = true;
+        // 32-bit rows have no padding: every fourth byte is an alpha byte.
+        for (size_t i = 3; i < xorBytes && !s.HasAlpha; i += 4)
+            s.HasAlpha = bits[i] != 0;
     }
-    SourceImage s;
-    s.Width = h.Width;
-    s.Height = h.Height;
-    const size_t count = static_cast<size_t>(h.Width) * h.Height;
-    s.Pixels.resize(count);
-    const uint8_t* bits = e.Data + l.BitsOffset;
-    const size_t xorBytes = h.RowBytes() * h.Height;
-    dib::DecodePixels(h, bits, xorBytes, s.Pixels.data());
-
-    if (h.BitCount == 32)
-        s.HasAlpha = std::any_of(s.Pixels.begin(), s.Pixels.end(), [](uint32_t p) { return (p >> 24) != 0; });
-    if (s.HasAlpha)
-        return s;
-    s.Mask.assign(count, 0);
-    if (!l.HasMask)
-        return s;
-    const uint8_t* mask = bits + xorBytes;
-    const size_t maskRow = MaskRowBytes(h.Width);
-    for (int y = 0; y < h.Height; ++y) {
-        const uint8_t* src = mask + static_cast<size_t>(y) * maskRow;
-        uint8_t* dst = s.Mask.data() + static_cast<size_t>(h.TopDown ? y : h.Height - 1 - y) * h.Width;
-        for (int x = 0; x < h.Width; ++x)
-            dst[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
-    }
-    return s;
+    s.SetDib(h, bits, bits + xorBytes);
+    s.HasMask = !s.HasAlpha && l.HasMask;
 }
 
-SourceImage DecodePng(const Entry& e)
+// The PNG stream the decoder is given: every critical chunk and, of the ancillary ones, only
+// tRNS, the one that changes decoded pixels (the decoder applies no gamma, colour profile,
+// significant-bit or background chunk to what it returns; they only describe the pixels). Text,
+// compressed text, profiles and anything else are left out, so the decoder never inflates or
+// allocates for them. Chunks are copied whole, CRC included, and a chunk whose length runs past
+// the end is passed on with the rest unchanged, so that the decoder fails on it as before.
+std::vector<uint8_t> PixelChunksOnly(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> out(data, data + sizeof PngSignature);
+    size_t at = sizeof PngSignature;
+    while (at < size) {
+        if (size - at < 12 || ReadU32BE(data + at) > size - at - 12) {
+            out.insert(out.end(), data + at, data + size);
+            break;
+        }
+        const size_t chunk = 12 + size_t{ReadU32BE(data + at)};
+        const uint8_t* type = data + at + 4;
+        const bool critical = (type[0] & 0x20) == 0;
+        if (critical || std::memcmp(type, "tRNS", 4) == 0)
+            out.insert(out.end(), data + at, data + at + chunk);
+        at += chunk;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            break;
+    }
+    return out;
+}
+
+void DecodePng(const Entry& e, SourceImage& s)
 {
     if (e.Size > static_cast<size_t>(INT_MAX))
         dib::Fail("Icon image is too large");
-    // QImage decoding needs no application object and is reentrant.
-    QImage image;
-    if (!image.loadFromData(e.Data, static_cast<int>(e.Size), "PNG") || image.isNull())
+    const std::vector<uint8_t> png = PixelChunksOnly(e.Data, e.Size);
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()),
+                                               static_cast<qsizetype>(png.size()));
+    QBuffer device(&bytes);
+    device.open(QIODevice::ReadOnly);
+    // QImageReader decoding needs no application object and is reentrant. Its memory limit is
+    // the caps' largest 32-bit image, so nothing the caps refuse is ever allocated for, and
+    // neither is a 16-bit image past 32 M pixels, which the decoder would hold at 8 bytes a pixel.
+    QImageReader reader(&device, "PNG");
+    reader.setAllocationLimit(static_cast<int>((dib::MaxPixels * 4) >> 20));
+    QImage image = reader.read();
+    if (image.isNull())
         dib::Fail("Icon PNG image cannot be read");
     image = image.convertToFormat(QImage::Format_ARGB32);
     if (image.isNull())
         dib::Fail("Icon PNG image cannot be read");
-    SourceImage s;
     s.Width = image.width();
     s.Height = image.height();
     s.HasAlpha = true;
-    if (image.bytesPerLine() != static_cast<qsizetype>(s.Width) * 4)
-        dib::Fail("Icon PNG image cannot be read");
     s.Decoded = std::move(image);
-    return s;
 }
 
-void NearestTo32(const SourceImage& s, TIconImage& icon)
+void NearestTo32(SourceImage& s, TIconImage& icon)
 {
-    const uint32_t* pixels = s.Data();
     for (int dy = 0; dy < Side; ++dy) {
-        const size_t sy = static_cast<size_t>(dy) * s.Height / Side;
+        const int sy = static_cast<int>(static_cast<int64_t>(dy) * s.Height / Side);
+        const uint32_t* row = s.Row(sy);
         for (int dx = 0; dx < Side; ++dx) {
-            const size_t sx = static_cast<size_t>(dx) * s.Width / Side;
-            const size_t from = sy * s.Width + sx;
-            icon.Image[dy * Side + dx] = pixels[from];
-            if (!s.Mask.empty())
-                icon.Mask[dy * Side + dx] = s.Mask[from];
+            const int sx = static_cast<int>(static_cast<int64_t>(dx) * s.Width / Side);
+            icon.Image[dy * Side + dx] = row[sx];
+            icon.Mask[dy * Side + dx] = s.MaskAt(sx, sy);
         }
     }
 }
@@ -228,14 +282,14 @@ std::vector<Tap> Taps(int size)
 // Area averaging on premultiplied colour, so that transparent pixels lend no colour to their
 // neighbours. Rows are summed across first (32-bit sums suffice: 255 * 255 * 32768 < 2^32),
 // then down.
-void AreaAverageTo32(const SourceImage& s, TIconImage& icon)
+void AreaAverageTo32(SourceImage& s, TIconImage& icon)
 {
     const std::vector<Tap> across = Taps(s.Width);
     const std::vector<Tap> down = Taps(s.Height);
     std::vector<uint64_t> acc(Side * Side * 4, 0);
     uint32_t row[Side][4];
     for (const Tap& v : down) {
-        const uint32_t* src = s.Data() + static_cast<size_t>(v.Src) * s.Width;
+        const uint32_t* src = s.Row(v.Src);
         if (s.Width % Side == 0) {
             // Every tap weighs a whole source pixel: plain contiguous sums, which vectorize.
             const int step = s.Width / Side;
@@ -310,40 +364,35 @@ inline uint32_t Blend(uint32_t d, uint32_t p)
 
 // The decoded entry as the icon object keeps it: at 32 x 32, alpha images shrunk by area
 // averaging, everything else (and enlarging) by nearest neighbour.
-TIconImage BroughtTo32(SourceImage s)
+TIconImage BroughtTo32(SourceImage& s)
 {
     TIconImage icon;
     icon.HasAlpha = s.HasAlpha;
-    if (s.Width == Side && s.Height == Side) {
-        if (s.Decoded.isNull())
-            icon.Image = std::move(s.Pixels);
-        else
-            icon.Image.assign(s.Data(), s.Data() + Side * Side);
-    } else {
-        icon.Image.assign(Side * Side, 0);
-        if (s.HasAlpha && (s.Width > Side || s.Height > Side))
-            AreaAverageTo32(s, icon);
-        else {
-            icon.Mask.assign(Side * Side, 0);
-            NearestTo32(s, icon);
-        }
-    }
-    if (s.HasAlpha) {
-        icon.Mask.assign(Side * Side, 0);
+    icon.Image.assign(Side * Side, 0);
+    icon.Mask.assign(Side * Side, 0);
+    if (s.HasAlpha && (s.Width > Side || s.Height > Side))
+        AreaAverageTo32(s, icon);
+    else
+        NearestTo32(s, icon); // at 32 x 32 itself, a plain copy
+    if (s.HasAlpha)
         for (int i = 0; i < Side * Side; ++i)
             icon.Mask[i] = (icon.Image[i] >> 24) == 0;
-    } else if (icon.Mask.empty()) {
-        icon.Mask = std::move(s.Mask);
-    }
     return icon;
 }
 
 } // namespace
 
+bool PlausibleIcoStart(const uint8_t* head, size_t size)
+{
+    return size >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0;
+}
+
 TIconImage DecodeIco(const uint8_t* data, size_t size)
 {
     if (size < DirHeaderSize)
         dib::Fail("Icon file is truncated");
+    if (size > MaxIcoFileBytes)
+        dib::Fail("Icon file is too large");
     if (dib::ReadU16(data) != 0)
         dib::Fail("Not an icon file");
     const uint16_t type = dib::ReadU16(data + 2);
@@ -370,15 +419,29 @@ TIconImage DecodeIco(const uint8_t* data, size_t size)
     }
 
     const Entry& chosen = ChooseEntry(entries);
-    return BroughtTo32(chosen.Png ? DecodePng(chosen) : DecodeDib(chosen));
+    SourceImage s;
+    if (chosen.Png)
+        DecodePng(chosen, s);
+    else
+        DecodeDib(chosen, s);
+    return BroughtTo32(s);
+}
+
+bool PlausiblePngStart(const uint8_t* head, size_t size)
+{
+    return size >= sizeof PngSignature && std::equal(PngSignature, PngSignature + 8, head);
 }
 
 TIconImage DecodePngAsIcon(const uint8_t* data, size_t size)
 {
-    if (size < sizeof PngSignature || !std::equal(PngSignature, PngSignature + 8, data))
+    if (!PlausiblePngStart(data, size))
         dib::Fail("Not a PNG file");
+    if (size > MaxPngFileBytes)
+        dib::Fail("PNG file is too large");
     // The same checks and the same drawing as a PNG entry of an icon file.
-    return BroughtTo32(DecodePng(SurveyEntry(data, size)));
+    SourceImage s;
+    DecodePng(SurveyEntry(data, size), s);
+    return BroughtTo32(s);
 }
 
 void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height, int stride, int x, int y)

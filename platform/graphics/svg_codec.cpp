@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <climits>
 
 void PrepareSvgRendering()
 {
@@ -25,7 +24,7 @@ void PrepareSvgRendering()
 TIconImage RenderSvgAsIcon(const uint8_t* data, size_t size)
 {
     constexpr int Side = TIconImage::Size;
-    if (size > static_cast<size_t>(INT_MAX))
+    if (size > MaxSvgFileBytes)
         dib::Fail("SVG picture is too large");
     QSvgRenderer renderer(
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
