@@ -1,0 +1,113 @@
+// Hostile files as the program meets them, one per run, so that /usr/bin/time can take each
+// one's time and peak memory (bench/hostile.sh runs them all):
+//   bench_hostile make DIR         writes the hostile files into DIR
+//   bench_hostile icon FILE        loads FILE as the scan and the converter load an icon, renders
+//                                  its glyph
+//   bench_hostile catalogue FILE   loads FILE as bitmap mode catalogues a bitmap, draws it
+//                                  as the grid and the render bitmap do
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/icomain.h"
+#include "app/render/glyph.h"
+#include "platform/dos/streams.h"
+#include "platform/graphics/bitmap.h"
+// The benchmarks build without the test helper library, so the file builders come in as source.
+#include "tests/support/hostilefiles.cpp"
+#include "tests/support/iconfactory.cpp"
+
+namespace {
+
+void Write(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<uint8_t> ZtxtIcon()
+{
+    std::vector<uint32_t> px(32 * 32);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    std::vector<std::vector<uint8_t>> chunks;
+    const std::vector<uint8_t> bomb = hostile::ZtxtBomb(7900000);
+    chunks.assign(60, bomb);
+    return iconfactory::BuildIco({iconfactory::PngEntry(32, 32, hostile::BuildPng(32, 32, px, chunks))});
+}
+
+int Make(const std::string& dir)
+{
+    for (const char* sub : {"pagemap", "sparse", "ztxt", "mono", "monobmp"})
+        std::filesystem::create_directories(dir + "/" + sub);
+    std::filesystem::remove(dir + "/pagemap/p.ico");
+    std::filesystem::create_symlink("/proc/self/pagemap", dir + "/pagemap/p.ico");
+    // A valid icon at the start of a 2 GB file that is mostly a hole.
+    Write(dir + "/sparse/s.ico", iconfactory::BuildIco({iconfactory::SolidEntry(32, 32, 4, 0xFF0000FFu)}));
+    if (truncate((dir + "/sparse/s.ico").c_str(), 2ll << 30) != 0)
+        throw std::runtime_error("cannot extend the sparse file");
+    Write(dir + "/ztxt/z.ico", ZtxtIcon());
+    Write(dir + "/mono/m.ico", hostile::LargeMonoIcon(8192));
+    Write(dir + "/monobmp/m.bmp", hostile::LargeMonoBmp(8192));
+    return 0;
+}
+
+int Icon(const std::string& file)
+{
+    TIcon icon;
+    icon.LoadFromFile(HostPath{file});
+    const TBitmap glyph = RenderIconGlyph(icon, 32, 32);
+    std::printf("glyph %d x %d, bottom-left %06x\n", glyph.Width(), glyph.Height(),
+                static_cast<unsigned>(glyph.ScanLine(glyph.Height() - 1)[0] & 0xFFFFFF));
+    return 0;
+}
+
+int CatalogueOne(const std::string& file)
+{
+    TCatalogueBitmap b;
+    b.LoadFromFile(HostPath{file});
+    TBitmap render;
+    RenderOnSilver(render, b);
+    TBitmap cell(TCatalogueBitmap::ThumbWidth, TCatalogueBitmap::ThumbHeight);
+    cell.Canvas()->StretchDraw(Rect(0, 0, cell.Width(), cell.Height()), b);
+    TBitmap other(20, 20);
+    other.Canvas()->StretchDraw(Rect(0, 0, 20, 20), b);
+    std::printf("bitmap %d x %d, render %06x, cell %06x\n", b.Width(), b.Height(),
+                static_cast<unsigned>(render.ScanLine(0)[0] & 0xFFFFFF),
+                static_cast<unsigned>(cell.ScanLine(0)[0] & 0xFFFFFF));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench_hostile make DIR | icon FILE | catalogue FILE\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    try {
+        if (mode == "make")
+            return Make(argv[2]);
+        if (mode == "icon")
+            return Icon(argv[2]);
+        if (mode == "catalogue")
+            return CatalogueOne(argv[2]);
+    } catch (const Exception& e) {
+        std::printf("refused: %s\n", e.Message().c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    std::fprintf(stderr, "unknown mode %s\n", argv[1]);
+    return 2;
+}
