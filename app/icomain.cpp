@@ -39,21 +39,25 @@ void CreateApplicationObjects()
 
 void TCatalogueBitmap::Take(const TBitmap& full)
 {
-    width_ = full.Width();
-    height_ = full.Height();
+    TakeRows(full.Width(), full.Height(), [&full](int y) { return full.ScanLine(y); });
+}
+
+void TCatalogueBitmap::TakeRows(int width, int height, const std::function<const uint32_t*(int y)>& row)
+{
+    width_ = width;
+    height_ = height;
     headW_ = std::min(width_, HeadSize);
     headH_ = std::min(height_, HeadSize);
     std::vector<uint32_t> px;
-    if (!full.Empty()) {
+    if (!Empty()) {
         px.resize(static_cast<size_t>(headW_ * headH_ + ThumbWidth * ThumbHeight));
         for (int y = 0; y < headH_; ++y)
-            std::memcpy(px.data() + static_cast<size_t>(y * headW_), full.ScanLine(y),
-                        static_cast<size_t>(headW_) * sizeof(uint32_t));
+            std::memcpy(px.data() + static_cast<size_t>(y * headW_), row(y), static_cast<size_t>(headW_) * sizeof(uint32_t));
         // The grid stretches by nearest neighbour; sampling the same source pixels here makes
         // the thumbnail drawn at its size the very pixels the stretch would give.
         uint32_t* thumb = px.data() + static_cast<size_t>(headW_ * headH_);
         for (int y = 0; y < ThumbHeight; ++y) {
-            const uint32_t* src = full.ScanLine(static_cast<int>(int64_t(y) * height_ / ThumbHeight));
+            const uint32_t* src = row(static_cast<int>(int64_t(y) * height_ / ThumbHeight));
             for (int x = 0; x < ThumbWidth; ++x)
                 thumb[y * ThumbWidth + x] = src[int64_t(x) * width_ / ThumbWidth];
         }
@@ -119,9 +123,19 @@ std::unique_ptr<TGraphic> TCatalogueBitmap::Clone() const
 
 void TCatalogueBitmap::LoadFromBytes(const uint8_t* data, size_t size)
 {
-    TBitmap full;
-    full.LoadFromBytes(data, size);
-    Take(full);
+    // Only the rows kept are decoded, one at a time, in the bitmap's colour form.
+    const TBmpRows rows(data, size);
+    std::vector<uint32_t> line(static_cast<size_t>(rows.Width()));
+    int at = -1;
+    TakeRows(rows.Width(), rows.Height(), [&](int y) {
+        if (y != at) {
+            rows.ReadRow(y, line.data());
+            for (uint32_t& p : line)
+                p &= 0xFFFFFF;
+            at = y;
+        }
+        return line.data();
+    });
 }
 
 std::vector<uint8_t> TCatalogueBitmap::SaveToBytes() const

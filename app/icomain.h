@@ -52,6 +52,9 @@ public:
     std::vector<uint8_t> SaveToBytes() const override;
 
     void Take(const TBitmap& full);
+    // Keeps what is shown of a width x height image whose rows row(y) gives (0x00RRGGBB, top row
+    // first; asked for in any order, each valid until the next call).
+    void TakeRows(int width, int height, const std::function<const uint32_t*(int y)>& row);
     int HeadWidth() const { return headW_; }
     int HeadHeight() const { return headH_; }
     // Bytes held for the pixels.

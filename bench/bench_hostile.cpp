@@ -5,6 +5,7 @@
 //                                  its glyph
 //   bench_hostile catalogue FILE   loads FILE as bitmap mode catalogues a bitmap, draws it
 //                                  as the grid and the render bitmap do
+//   bench_hostile bitmap FILE      loads FILE whole as a bitmap
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -85,12 +86,20 @@ int CatalogueOne(const std::string& file)
     return 0;
 }
 
+int WholeBitmap(const std::string& file)
+{
+    TBitmap b;
+    b.LoadFromFile(HostPath{file});
+    std::printf("bitmap %d x %d%s\n", b.Width(), b.Height(), b.Monochrome() ? ", monochrome" : "");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: bench_hostile make DIR | icon FILE | catalogue FILE\n");
+        std::fprintf(stderr, "usage: bench_hostile make DIR | icon FILE | catalogue FILE | bitmap FILE\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -101,6 +110,8 @@ int main(int argc, char** argv)
             return Icon(argv[2]);
         if (mode == "catalogue")
             return CatalogueOne(argv[2]);
+        if (mode == "bitmap")
+            return WholeBitmap(argv[2]);
     } catch (const Exception& e) {
         std::printf("refused: %s\n", e.Message().c_str());
         return 1;

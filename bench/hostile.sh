@@ -29,3 +29,4 @@ for c in pagemap sparse ztxt mono; do
     run "$c" "$build/pixmorph-convert" --jobs 1 --output "$work/out-$c" "$work/$c"
 done
 run monobmp "$build/bench/bench_hostile" catalogue "$work/monobmp/m.bmp"
+run bitmap "$build/bench/bench_hostile" bitmap "$work/monobmp/m.bmp"

@@ -244,18 +244,22 @@ void TBitmap::LoadFromPixels(const TPixelBuffer& buffer)
 
 void TBitmap::LoadFromBytes(const uint8_t* data, size_t size)
 {
-    const TPixelBuffer buffer = DecodeBmp(data, size);
-    LoadFromPixels(buffer);
-    // The bit count sits after the file header: at 14 + 10 in a core header, 14 + 14 otherwise.
-    if (size >= 30) {
-        const uint32_t headerSize =
-            data[14] | (data[15] << 8) | (data[16] << 16) | (static_cast<uint32_t>(data[17]) << 24);
-        const size_t at = headerSize == 12 ? 24 : 28;
-        const int bits = data[at] | (data[at + 1] << 8);
-        if (bits == 1 &&
-            std::all_of(pixels_.begin(), pixels_.end(), [](uint32_t p) { return p == 0 || p == 0xFFFFFF; }))
-            monochrome_ = true;
+    // Decoded straight into the new pixels: the image is held once.
+    const TBmpRows rows(data, size);
+    TBitmap tmp;
+    tmp.SetSize(rows.Width(), rows.Height());
+    rows.DecodeAll(tmp.pixels_.data());
+    bool blackAndWhite = rows.BitCount() == 1;
+    for (uint32_t& p : tmp.pixels_) {
+        p &= 0xFFFFFF;
+        blackAndWhite = blackAndWhite && (p == 0 || p == 0xFFFFFF);
     }
+    pixels_.swap(tmp.pixels_);
+    width_ = tmp.width_;
+    height_ = tmp.height_;
+    // A 1-bit file holding only black and white loads monochrome.
+    monochrome_ = blackAndWhite;
+    Changed();
 }
 
 std::vector<uint8_t> TBitmap::SaveToBytes() const

@@ -2,6 +2,7 @@
 #include "platform/graphics/bmp_dib.h"
 
 #include <algorithm>
+#include <memory>
 #include <limits>
 
 namespace {
@@ -28,7 +29,15 @@ bool PlausibleBmpStart(const uint8_t* head, size_t size)
     return size >= 2 && head[0] == 'B' && head[1] == 'M';
 }
 
-TPixelBuffer DecodeBmp(const uint8_t* data, size_t size)
+struct TBmpRows::Impl {
+    dib::Header Header;
+    const uint8_t* Bits = nullptr;
+    size_t BitsSize = 0;
+    bool Rle = false;
+    std::vector<uint32_t> Decoded; // run-length data, decoded on the first row asked for
+};
+
+TBmpRows::TBmpRows(const uint8_t* data, size_t size) : impl_(std::make_unique<Impl>())
 {
     if (size < FileHeaderSize)
         dib::Fail("Bitmap file is truncated");
@@ -37,7 +46,8 @@ TPixelBuffer DecodeBmp(const uint8_t* data, size_t size)
     if (data[0] != 'B' || data[1] != 'M')
         dib::Fail("Not a bitmap file");
     const uint32_t offBits = dib::ReadU32(data + 10);
-    dib::Header h = dib::ParseHeader(data + FileHeaderSize, size - FileHeaderSize, false);
+    dib::Header& h = impl_->Header;
+    h = dib::ParseHeader(data + FileHeaderSize, size - FileHeaderSize, false);
     const size_t tableStart = FileHeaderSize + h.HeaderEnd;
     if (offBits < tableStart)
         dib::Fail("Bitmap pixel data overlaps the header");
@@ -47,27 +57,72 @@ TPixelBuffer DecodeBmp(const uint8_t* data, size_t size)
     // fewer entries than the bit count allows.
     dib::ReadPalette(h, data + tableStart, offBits - tableStart, dib::DeclaredPaletteEntries(h));
 
-    const uint8_t* bits = data + offBits;
-    size_t bitsSize = size - offBits;
-    const bool rle = h.Compression == dib::BI_RLE4 || h.Compression == dib::BI_RLE8;
-    if (!rle && bitsSize / std::max<size_t>(h.RowBytes(), 1) < static_cast<size_t>(h.Height))
+    impl_->Bits = data + offBits;
+    impl_->BitsSize = size - offBits;
+    impl_->Rle = h.Compression == dib::BI_RLE4 || h.Compression == dib::BI_RLE8;
+    if (!impl_->Rle && impl_->BitsSize / std::max<size_t>(h.RowBytes(), 1) < static_cast<size_t>(h.Height))
         dib::Fail("Bitmap pixel data is truncated");
+    if (impl_->Rle && h.SizeImage != 0 && h.SizeImage < impl_->BitsSize)
+        impl_->BitsSize = h.SizeImage;
+}
 
-    TPixelBuffer out;
-    if (h.Width == 0 || h.Height == 0)
-        return out;
-    out.Width = h.Width;
-    out.Height = h.Height;
-    if (rle) {
+TBmpRows::~TBmpRows() = default;
+
+int TBmpRows::Width() const
+{
+    return impl_->Header.Height == 0 ? 0 : impl_->Header.Width;
+}
+
+int TBmpRows::Height() const
+{
+    return impl_->Header.Width == 0 ? 0 : impl_->Header.Height;
+}
+
+void TBmpRows::DecodeAll(uint32_t* out) const
+{
+    const dib::Header& h = impl_->Header;
+    if (Width() == 0)
+        return;
+    if (impl_->Rle) {
         // Pixels the runs skip stay black.
-        out.Pixels.assign(static_cast<size_t>(h.Width) * h.Height, 0xFF000000u);
-        if (h.SizeImage != 0 && h.SizeImage < bitsSize)
-            bitsSize = h.SizeImage;
-        dib::DecodeRle(h, bits, bitsSize, out.Pixels.data());
+        std::fill(out, out + static_cast<size_t>(h.Width) * h.Height, 0xFF000000u);
+        dib::DecodeRle(h, impl_->Bits, impl_->BitsSize, out);
     } else {
-        out.Pixels.resize(static_cast<size_t>(h.Width) * h.Height);
-        dib::DecodePixels(h, bits, bitsSize, out.Pixels.data());
+        dib::DecodePixels(h, impl_->Bits, impl_->BitsSize, out);
     }
+}
+
+void TBmpRows::ReadRow(int y, uint32_t* out) const
+{
+    const dib::Header& h = impl_->Header;
+    if (impl_->Rle) {
+        // Runs cannot be entered in the middle; run-length images are held to 16 M pixels.
+        if (impl_->Decoded.empty()) {
+            impl_->Decoded.resize(static_cast<size_t>(h.Width) * h.Height);
+            DecodeAll(impl_->Decoded.data());
+        }
+        std::copy_n(impl_->Decoded.data() + static_cast<size_t>(y) * h.Width, h.Width, out);
+        return;
+    }
+    dib::DecodeRow(h, impl_->Bits + static_cast<size_t>(h.TopDown ? y : h.Height - 1 - y) * h.RowBytes(),
+                   out);
+}
+
+int TBmpRows::BitCount() const
+{
+    return impl_->Header.BitCount;
+}
+
+TPixelBuffer DecodeBmp(const uint8_t* data, size_t size)
+{
+    const TBmpRows rows(data, size);
+    TPixelBuffer out;
+    if (rows.Width() == 0)
+        return out;
+    out.Width = rows.Width();
+    out.Height = rows.Height();
+    out.Pixels.resize(static_cast<size_t>(out.Width) * out.Height);
+    rows.DecodeAll(out.Pixels.data());
     return out;
 }
 

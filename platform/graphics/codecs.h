@@ -7,6 +7,7 @@
 // is ignored where a buffer is opaque), rows top-down, no padding between rows.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include "platform/graphics/types.h"
 
@@ -58,6 +59,30 @@ bool PlausiblePngStart(const uint8_t* head, size_t size);
 // that run-length data skips are black. A header of zero width or height gives an empty buffer,
 // so that an empty bitmap saved by EncodeBmp24 reads back.
 TPixelBuffer DecodeBmp(const uint8_t* data, size_t size);
+
+// The same reader for a caller that keeps the pixels elsewhere or only some rows of them: the
+// file image is validated at construction (as DecodeBmp, raising EInvalidGraphic) and must
+// outlive the object. Pixels come out as DecodeBmp gives them.
+class TBmpRows {
+public:
+    TBmpRows(const uint8_t* data, size_t size);
+    ~TBmpRows();
+    TBmpRows(const TBmpRows&) = delete;
+    TBmpRows& operator=(const TBmpRows&) = delete;
+
+    int Width() const; // both 0 for an empty image
+    int Height() const;
+    int BitCount() const; // as the header gives it
+    // Width() * Height() words, top row first.
+    void DecodeAll(uint32_t* out) const;
+    // Row y (top row first), Width() words. Rows of uncompressed data are decoded alone; a
+    // run-length image is decoded whole on the first call and kept.
+    void ReadRow(int y, uint32_t* out) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 // Writes a 24-bit bottom-up Windows BMP file image: file header (bfOffBits 54), BITMAPINFOHEADER
 // (biSizeImage set; resolution, compression and colour counts 0, so the bytes depend on the
