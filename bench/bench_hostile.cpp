@@ -55,8 +55,8 @@ int Make(const std::string& dir)
     if (truncate((dir + "/sparse/s.ico").c_str(), 2ll << 30) != 0)
         throw std::runtime_error("cannot extend the sparse file");
     Write(dir + "/ztxt/z.ico", ZtxtIcon());
-    Write(dir + "/mono/m.ico", hostile::LargeMonoIcon(8192));
-    Write(dir + "/monobmp/m.bmp", hostile::LargeMonoBmp(8192));
+    Write(dir + "/mono/m.ico", hostile::LargeMonoIcon(8192, 8192));
+    Write(dir + "/monobmp/m.bmp", hostile::LargeMonoBmp(8192, 8192));
     return 0;
 }
 

@@ -114,34 +114,41 @@ std::vector<uint8_t> Stored(const std::vector<uint8_t>& raw)
     return z;
 }
 
-std::vector<uint8_t> Ihdr(uint32_t width, uint32_t height)
+std::vector<uint8_t> Ihdr(uint32_t width, uint32_t height, int bitDepth = 8)
 {
     std::vector<uint8_t> d;
     BE32(d, width);
     BE32(d, height);
-    d.insert(d.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter method, no interlace
+    // RGBA, deflate, the one filter method, no interlace
+    d.insert(d.end(), {static_cast<uint8_t>(bitDepth), 6, 0, 0, 0});
     return PngChunk("IHDR", d);
 }
 
 const uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-std::vector<uint8_t> MonoRows(int side, size_t rowBytes)
+template <typename Bit> std::vector<uint8_t> MonoRows(int width, int height, Bit bit)
 {
-    std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(side), 0);
-    for (int y = 0; y < side; ++y) {
-        uint8_t* row = rows.data() + static_cast<size_t>(side - 1 - y) * rowBytes; // bottom-up
-        for (int x = 0; x < side; ++x)
-            if (CheckerAt(x, y) == 0xFFFFFFFFu)
+    const size_t rowBytes = ((static_cast<size_t>(width) + 31) / 32) * 4;
+    std::vector<uint8_t> rows(rowBytes * static_cast<size_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = rows.data() + static_cast<size_t>(height - 1 - y) * rowBytes; // bottom-up
+        for (int x = 0; x < width; ++x)
+            if (bit(x, y))
                 row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     }
     return rows;
 }
 
-void MonoHeader(std::vector<uint8_t>& out, int side, int heightFactor, size_t imageBytes)
+std::vector<uint8_t> CheckerRows(int width, int height)
+{
+    return MonoRows(width, height, [](int x, int y) { return CheckerAt(x, y) == 0xFFFFFFFFu; });
+}
+
+void MonoHeader(std::vector<uint8_t>& out, int width, int height, size_t imageBytes)
 {
     LE32(out, 40);
-    LE32(out, static_cast<uint32_t>(side));
-    LE32(out, static_cast<uint32_t>(side * heightFactor));
+    LE32(out, static_cast<uint32_t>(width));
+    LE32(out, static_cast<uint32_t>(height));
     LE16(out, 1);
     LE16(out, 1);
     LE32(out, 0);
@@ -158,7 +165,12 @@ void MonoHeader(std::vector<uint8_t>& out, int side, int heightFactor, size_t im
 
 uint32_t CheckerAt(int x, int y)
 {
-    return (((x >> 3) ^ (y >> 3)) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+    return ((((x >> 8) ^ (y >> 8)) ^ ((x >> 3) ^ (y >> 3)) ^ (y >> 12)) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+}
+
+uint8_t MaskAt(int x, int y)
+{
+    return ((x >> 9) + (y >> 9)) % 3 == 0;
 }
 
 std::vector<uint8_t> PngChunk(const char (&type)[5], const std::vector<uint8_t>& data)
@@ -233,10 +245,10 @@ std::vector<uint8_t> ZtxtBomb(size_t inflated)
     return PngChunk("zTXt", d);
 }
 
-std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height)
+std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height, int bitDepth)
 {
     std::vector<uint8_t> png(Signature, Signature + 8);
-    const std::vector<uint8_t> ihdr = Ihdr(width, height);
+    const std::vector<uint8_t> ihdr = Ihdr(width, height, bitDepth);
     png.insert(png.end(), ihdr.begin(), ihdr.end());
     const std::vector<uint8_t> idat = PngChunk("IDAT", ZlibRepeat(0, 1024));
     png.insert(png.end(), idat.begin(), idat.end());
@@ -245,14 +257,14 @@ std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height)
     return png;
 }
 
-std::vector<uint8_t> LargeMonoIcon(int side)
+std::vector<uint8_t> LargeMonoIcon(int width, int height)
 {
-    const size_t rowBytes = ((static_cast<size_t>(side) + 31) / 32) * 4;
-    const std::vector<uint8_t> rows = MonoRows(side, rowBytes);
+    const std::vector<uint8_t> rows = CheckerRows(width, height);
+    const std::vector<uint8_t> mask = MonoRows(width, height, MaskAt);
     std::vector<uint8_t> image;
-    MonoHeader(image, side, 2, rows.size() * 2);
+    MonoHeader(image, width, 2 * height, rows.size() + mask.size());
     image.insert(image.end(), rows.begin(), rows.end());
-    image.resize(image.size() + rows.size(), 0); // AND mask all clear
+    image.insert(image.end(), mask.begin(), mask.end());
     std::vector<uint8_t> out;
     LE16(out, 0);
     LE16(out, 1);
@@ -266,15 +278,14 @@ std::vector<uint8_t> LargeMonoIcon(int side)
     return out;
 }
 
-std::vector<uint8_t> LargeMonoBmp(int side)
+std::vector<uint8_t> LargeMonoBmp(int width, int height)
 {
-    const size_t rowBytes = ((static_cast<size_t>(side) + 31) / 32) * 4;
-    const std::vector<uint8_t> rows = MonoRows(side, rowBytes);
+    const std::vector<uint8_t> rows = CheckerRows(width, height);
     std::vector<uint8_t> out{'B', 'M'};
     LE32(out, static_cast<uint32_t>(14 + 48 + rows.size()));
     LE32(out, 0);
     LE32(out, 14 + 48);
-    MonoHeader(out, side, 1, rows.size());
+    MonoHeader(out, width, height, rows.size());
     out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }

@@ -24,14 +24,19 @@ std::vector<uint8_t> ZlibRepeat(uint8_t byte, size_t count);
 // A zTXt chunk whose text inflates to `inflated` bytes.
 std::vector<uint8_t> ZtxtBomb(size_t inflated);
 
-// A PNG whose IHDR claims width x height, with no image data behind it.
-std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height);
+// A PNG whose IHDR claims width x height RGBA at bitDepth (8 or 16) bits, with a little image
+// data behind it.
+std::vector<uint8_t> PngClaiming(uint32_t width, uint32_t height, int bitDepth = 8);
 
-// A one-entry 1-bit icon of side x side, a checkerboard of 8-pixel squares, mask clear.
-std::vector<uint8_t> LargeMonoIcon(int side);
-// A 1-bit BMP of side x side, the same checkerboard.
-std::vector<uint8_t> LargeMonoBmp(int side);
-// The colour of LargeMonoIcon's / LargeMonoBmp's pixel (x, y): 0xFF000000 or 0xFFFFFFFF.
+// A one-entry 1-bit icon of width x height: pixels CheckerAt, AND mask MaskAt.
+std::vector<uint8_t> LargeMonoIcon(int width, int height);
+// A 1-bit BMP of width x height, pixels CheckerAt.
+std::vector<uint8_t> LargeMonoBmp(int width, int height);
+// The colour of those images' pixel (x, y), 0xFF000000 or 0xFFFFFFFF: a checkerboard of
+// 256-pixel squares crossed by one of 8-pixel squares, so that both every pixel and any
+// sampling of them tell rows and columns apart.
 uint32_t CheckerAt(int x, int y);
+// The icon's AND mask bit at (x, y): set in bands 512 pixels wide, every third one.
+uint8_t MaskAt(int x, int y);
 
 } // namespace hostile

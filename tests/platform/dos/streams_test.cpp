@@ -2,6 +2,7 @@
 #include "platform/dos/dosfs.h"
 #include "platform/dos/streams.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using FileStreams = DosTree;
@@ -69,6 +70,59 @@ TEST_F(FileStreams, ReadWholeFilesAndCopyBetweenStreams)
     EXPECT_EQ(mem.Bytes(), bytes);
     in.SetPosition(199990);
     EXPECT_THROW(mem.CopyFrom(in, 20), EReadError);
+}
+
+// A bound holds whether the system reports the size (refused unread) or not (/proc files claim 0
+// and are refused once one byte more than the bound has come), and a file in reach reads whole.
+TEST_F(FileStreams, ReadingStopsAtTheBound)
+{
+    tmp.write("c/in.ico", std::string(100000, 'z'));
+    const std::string status = "/proc/self/status"; // reports size 0, holds some hundreds of bytes
+    struct stat st {};
+    ASSERT_EQ(stat(status.c_str(), &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+    struct Case {
+        std::string file;
+        uint64_t bound;
+        bool fits;
+    } cases[] = {
+        {host("c/in.ico"), 100000, true},
+        {host("c/in.ico"), 99999, false},
+        {status, 1 << 20, true},
+        {status, 16, false},
+    };
+    for (const Case& c : cases) {
+        try {
+            const std::vector<uint8_t> bytes = ReadFileBytes(HostPath{c.file}, {c.bound});
+            EXPECT_TRUE(c.fits) << c.file << " read past its bound " << c.bound;
+            EXPECT_GT(bytes.size(), 16u) << c.file;
+            EXPECT_LE(bytes.size(), c.bound);
+        } catch (const EInOutError& e) {
+            EXPECT_FALSE(c.fits) << c.file << ": " << e.Message();
+            EXPECT_EQ(e.ErrorCode, deReadFault);
+            EXPECT_EQ(e.Message(), "File is too large to read: " + c.file);
+        }
+    }
+    EXPECT_EQ(ReadFileBytes("c:\\in.ico", {100000}).size(), 100000u) << "by DOS path too";
+    EXPECT_THROW(ReadFileBytes("c:\\in.ico", {1000}), EInOutError);
+}
+
+// A file whose first bytes cannot begin the reader's format is read no further than them, so
+// that an endless source of the wrong kind costs one block.
+TEST_F(FileStreams, ImplausibleStartEndsTheRead)
+{
+    std::string text(3 * TReadBound::HeadBytes, 'z');
+    text[0] = 'B';
+    tmp.write("c/a.bmp", text);
+    const auto startsWithB = [](const uint8_t* head, size_t size) { return size > 0 && head[0] == 'B'; };
+    const auto startsWithM = [](const uint8_t* head, size_t size) { return size > 0 && head[0] == 'M'; };
+    EXPECT_EQ(ReadFileBytes(HostPath{host("c/a.bmp")}, {UINT64_MAX, startsWithB}).size(), text.size());
+    const std::vector<uint8_t> head = ReadFileBytes(HostPath{host("c/a.bmp")}, {UINT64_MAX, startsWithM});
+    EXPECT_EQ(head.size(), TReadBound::HeadBytes);
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), text.begin()));
+    const std::vector<uint8_t> pagemap =
+        ReadFileBytes(HostPath{"/proc/self/pagemap"}, {UINT64_MAX, startsWithM});
+    EXPECT_LE(pagemap.size(), TReadBound::HeadBytes) << "an endless file, stopped after its first block";
 }
 
 TEST(MemoryStream, GrowsOnWriteAndReadsBack)
