@@ -141,6 +141,23 @@ Seeds FormSeeds()
     return seeds;
 }
 
+// Bitmaps beyond the 32 x 32 pixels the catalogue keeps of them, in each row order.
+Seeds CatalogueSeeds()
+{
+    Seeds seeds = BmpSeeds();
+    for (const bool topDown : {false, true}) {
+        BmpImage im;
+        im.Width = 70;
+        im.Height = 45;
+        im.BitCount = 8;
+        im.TopDown = topDown;
+        im.Palette = {0x000000, 0xFFFFFF, 0x123456, 0xFF0000, 0x00FF00, 0x0000FF, 0xC0C0C0};
+        im.Pixels = Indices(im.Width, im.Height, 7);
+        seeds.emplace_back(topDown ? "large_topdown.bmp" : "large.bmp", BuildBmp(im));
+    }
+    return seeds;
+}
+
 struct Target {
     const char* Name;
     Seeds (*Make)();
@@ -149,6 +166,8 @@ struct Target {
 const Target kTargets[] = {
     {"fuzz_bmp", BmpSeeds},
     {"fuzz_ico", IcoSeeds},
+    {"fuzz_convert", IcoSeeds},
+    {"fuzz_catalogue", CatalogueSeeds},
     {"fuzz_ini", IniSeeds},
     {"fuzz_formreader", FormSeeds},
     {"fuzz_mainwindow", MainWindowSeeds},
