@@ -6,6 +6,10 @@
 //   bench_hostile catalogue FILE   loads FILE as bitmap mode catalogues a bitmap, draws it
 //                                  as the grid and the render bitmap do
 //   bench_hostile bitmap FILE      loads FILE whole as a bitmap
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -44,9 +48,27 @@ std::vector<uint8_t> ZtxtIcon()
     return iconfactory::BuildIco({iconfactory::PngEntry(32, 32, hostile::BuildPng(32, 32, px, chunks))});
 }
 
+// The largest palette PNG entry the caps admit, which the decoder holds at a byte a pixel.
+std::vector<uint8_t> PalettePngIcon(int side)
+{
+    QImage image(side, side, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(0, 0, 0), qRgba(255, 0, 0, 128), qRgb(0, 0, 255), qRgba(0, 0, 0, 0)});
+    for (int y = 0; y < side; ++y) {
+        uchar* row = image.scanLine(y);
+        for (int x = 0; x < side; ++x)
+            row[x] = static_cast<uchar>(((x >> 5) + (y >> 6)) & 3);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return iconfactory::BuildIco(
+        {iconfactory::PngEntry(side, side, std::vector<uint8_t>(bytes.begin(), bytes.end()))});
+}
+
 int Make(const std::string& dir)
 {
-    for (const char* sub : {"pagemap", "sparse", "ztxt", "mono", "monobmp"})
+    for (const char* sub : {"pagemap", "sparse", "ztxt", "mono", "monobmp", "pngpal"})
         std::filesystem::create_directories(dir + "/" + sub);
     std::filesystem::remove(dir + "/pagemap/p.ico");
     std::filesystem::create_symlink("/proc/self/pagemap", dir + "/pagemap/p.ico");
@@ -57,6 +79,7 @@ int Make(const std::string& dir)
     Write(dir + "/ztxt/z.ico", ZtxtIcon());
     Write(dir + "/mono/m.ico", hostile::LargeMonoIcon(8192, 8192));
     Write(dir + "/monobmp/m.bmp", hostile::LargeMonoBmp(8192, 8192));
+    Write(dir + "/pngpal/p.ico", PalettePngIcon(8192));
     return 0;
 }
 

@@ -15,6 +15,8 @@ constexpr size_t DirHeaderSize = 6;
 constexpr size_t DirEntrySize = 16;
 constexpr int Side = TIconImage::Size;
 constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+// Up to this size a PNG entry of a format other than 32-bit ARGB is converted whole.
+constexpr int64_t WholeConversionPixels = 1 << 20;
 
 struct Entry {
     const uint8_t* Data = nullptr;
@@ -129,8 +131,22 @@ public:
     // Row y, top row first, as 0xAARRGGBB; valid until the next call.
     const uint32_t* Row(int y)
     {
-        if (!Decoded.isNull())
+        if (!Decoded.isNull() && Decoded.format() == QImage::Format_ARGB32)
             return reinterpret_cast<const uint32_t*>(Decoded.constScanLine(y));
+        if (!Decoded.isNull()) {
+            if (y != rowAt_) {
+                // The conversion goes pixel by pixel, so a row converts as it would in the
+                // whole image.
+                QImage line(Decoded.constScanLine(y), Width, 1, Decoded.bytesPerLine(), Decoded.format());
+                line.setColorTable(Decoded.colorTable());
+                const QImage argb = line.convertToFormat(QImage::Format_ARGB32);
+                if (argb.isNull())
+                    dib::Fail("Icon PNG image cannot be read");
+                std::memcpy(row_.data(), argb.constScanLine(0), row_.size() * sizeof(uint32_t));
+                rowAt_ = y;
+            }
+            return row_.data();
+        }
         if (y != rowAt_) {
             dib::DecodeRow(
                 Header, Bits + static_cast<size_t>(Header.TopDown ? y : Height - 1 - y) * Header.RowBytes(),
@@ -158,10 +174,19 @@ public:
         Height = h.Height;
         row_.resize(static_cast<size_t>(Width));
     }
-    // A PNG entry's pixels stay in the decoder's image (ARGB32).
-    QImage Decoded;
+    // A PNG entry: its pixels stay in the decoder's image.
+    void SetDecoded(QImage image)
+    {
+        Decoded = std::move(image);
+        Width = Decoded.width();
+        Height = Decoded.height();
+        HasAlpha = true;
+        row_.resize(static_cast<size_t>(Width));
+    }
 
 private:
+    QImage Decoded;
+
     dib::Header Header;
     const uint8_t* Bits = nullptr;
     const uint8_t* Mask = nullptr;
@@ -233,13 +258,15 @@ void DecodePng(const Entry& e, SourceImage& s)
     QImage image = reader.read();
     if (image.isNull())
         dib::Fail("Icon PNG image cannot be read");
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    if (image.isNull())
-        dib::Fail("Icon PNG image cannot be read");
-    s.Width = image.width();
-    s.Height = image.height();
-    s.HasAlpha = true;
-    s.Decoded = std::move(image);
+    // A small image is converted whole, which is quickest; a large one of another format
+    // (palette, grey, 16 bits) keeps its own and is converted a row at a time as the rows are
+    // sampled, so that it is never expanded whole to 32 bits.
+    if (int64_t{image.width()} * image.height() <= WholeConversionPixels) {
+        image = image.convertToFormat(QImage::Format_ARGB32);
+        if (image.isNull())
+            dib::Fail("Icon PNG image cannot be read");
+    }
+    s.SetDecoded(std::move(image));
 }
 
 void NearestTo32(SourceImage& s, TIconImage& icon)

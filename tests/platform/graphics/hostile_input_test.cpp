@@ -2,6 +2,9 @@
 // with ancillary chunks or claiming more than the caps, and the largest images the caps admit.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
 #include <fcntl.h>
@@ -197,6 +200,35 @@ TEST(HostileIco, LargeAlphaDibShrinksAsItsPng)
         EXPECT_TRUE(dib.HasAlpha);
         EXPECT_EQ(dib.Image, png.Image) << w << " x " << h;
         EXPECT_EQ(dib.Mask, png.Mask);
+    }
+}
+
+// A large PNG entry of a format other than 32-bit ARGB, converted a row at a time, shrinks to
+// what the same pixels give as a 32-bit PNG entry.
+TEST(HostilePng, LargeEntriesOfOtherFormatsShrinkAsTheir32BitForm)
+{
+    const int w = 1100, h = 1000; // past the size converted whole
+    QImage indexed(w, h, QImage::Format_Indexed8);
+    indexed.setColorTable(
+        {qRgba(10, 20, 30, 255), qRgba(200, 100, 50, 128), qRgba(0, 0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            indexed.setPixel(x, y, static_cast<uint>((x / 7 + y / 3) % 4));
+    QImage grey = indexed.convertToFormat(QImage::Format_Grayscale8);
+    QImage rgb = indexed.convertToFormat(QImage::Format_RGB32);
+    const auto pngOf = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    };
+    for (const QImage& image : {indexed, grey, rgb}) {
+        const TIconImage shrunk = Decode(iconfactory::BuildIco({iconfactory::PngEntry(w, h, pngOf(image))}));
+        const TIconImage expected = Decode(iconfactory::BuildIco(
+            {iconfactory::PngEntry(w, h, pngOf(image.convertToFormat(QImage::Format_ARGB32)))}));
+        EXPECT_EQ(shrunk.Image, expected.Image) << image.format();
+        EXPECT_EQ(shrunk.Mask, expected.Mask) << image.format();
     }
 }
 
