@@ -48,8 +48,9 @@ std::vector<uint8_t> ZtxtIcon()
     return iconfactory::BuildIco({iconfactory::PngEntry(32, 32, hostile::BuildPng(32, 32, px, chunks))});
 }
 
-// The largest palette PNG entry the caps admit, which the decoder holds at a byte a pixel.
-std::vector<uint8_t> PalettePngIcon(int side)
+// The largest PNG entry the caps admit: in a palette, which the decoder holds at a byte a
+// pixel, or as 32-bit RGBA.
+std::vector<uint8_t> LargePngIcon(int side, bool rgba)
 {
     QImage image(side, side, QImage::Format_Indexed8);
     image.setColorTable({qRgb(0, 0, 0), qRgba(255, 0, 0, 128), qRgb(0, 0, 255), qRgba(0, 0, 0, 0)});
@@ -58,6 +59,8 @@ std::vector<uint8_t> PalettePngIcon(int side)
         for (int x = 0; x < side; ++x)
             row[x] = static_cast<uchar>(((x >> 5) + (y >> 6)) & 3);
     }
+    if (rgba)
+        image = image.convertToFormat(QImage::Format_ARGB32);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -68,7 +71,7 @@ std::vector<uint8_t> PalettePngIcon(int side)
 
 int Make(const std::string& dir)
 {
-    for (const char* sub : {"pagemap", "sparse", "ztxt", "mono", "monobmp", "pngpal"})
+    for (const char* sub : {"pagemap", "sparse", "ztxt", "mono", "monobmp", "pngpal", "pngrgba"})
         std::filesystem::create_directories(dir + "/" + sub);
     std::filesystem::remove(dir + "/pagemap/p.ico");
     std::filesystem::create_symlink("/proc/self/pagemap", dir + "/pagemap/p.ico");
@@ -79,7 +82,8 @@ int Make(const std::string& dir)
     Write(dir + "/ztxt/z.ico", ZtxtIcon());
     Write(dir + "/mono/m.ico", hostile::LargeMonoIcon(8192, 8192));
     Write(dir + "/monobmp/m.bmp", hostile::LargeMonoBmp(8192, 8192));
-    Write(dir + "/pngpal/p.ico", PalettePngIcon(8192));
+    Write(dir + "/pngpal/p.ico", LargePngIcon(8192, false));
+    Write(dir + "/pngrgba/p.ico", LargePngIcon(8192, true));
     return 0;
 }
 

@@ -148,31 +148,37 @@ public:
             return row_.data();
         }
         if (y != rowAt_) {
-            dib::DecodeRow(
-                Header, Bits + static_cast<size_t>(Header.TopDown ? y : Height - 1 - y) * Header.RowBytes(),
-                row_.data());
+            row_.resize(static_cast<size_t>(Width));
+            DecodeRowInto(y, row_.data());
             rowAt_ = y;
         }
         return row_.data();
     }
-    uint8_t MaskAt(int x, int y) const
+    // A DIB entry's row y decoded straight into out (Width words), sparing the copy.
+    bool DecodesRowsInto() const { return Decoded.isNull(); }
+    void DecodeRowInto(int y, uint32_t* out) const
+    {
+        dib::DecodeRow(
+            Header, Bits + static_cast<size_t>(Header.TopDown ? y : Height - 1 - y) * Header.RowBytes(), out);
+    }
+
+    // The AND mask's row y (top row first), one bit a pixel from the most significant; nullptr
+    // where the entry has none.
+    const uint8_t* MaskRow(int y) const
     {
         if (!HasMask)
-            return 0;
-        const uint8_t* r =
-            Mask + static_cast<size_t>(Header.TopDown ? y : Height - 1 - y) * MaskRowBytes(Width);
-        return (r[x >> 3] >> (7 - (x & 7))) & 1;
+            return nullptr;
+        return Mask + static_cast<size_t>(Header.TopDown ? y : Height - 1 - y) * MaskRowBytes(Width);
     }
 
     // A DIB entry: its header with the palette read, and where its XOR and AND bits lie.
-    void SetDib(const dib::Header& h, const uint8_t* bits, const uint8_t* mask)
+    void SetDib(dib::Header h, const uint8_t* bits, const uint8_t* mask)
     {
-        Header = h;
+        Header = std::move(h);
         Bits = bits;
         Mask = mask;
-        Width = h.Width;
-        Height = h.Height;
-        row_.resize(static_cast<size_t>(Width));
+        Width = Header.Width;
+        Height = Header.Height;
     }
     // A PNG entry: its pixels stay in the decoder's image.
     void SetDecoded(QImage image)
@@ -210,7 +216,7 @@ void DecodeDib(const Entry& e, SourceImage& s)
         for (size_t i = 3; i < xorBytes && !s.HasAlpha; i += 4)
             s.HasAlpha = bits[i] != 0;
     }
-    s.SetDib(h, bits, bits + xorBytes);
+    s.SetDib(std::move(h), bits, bits + xorBytes);
     s.HasMask = !s.HasAlpha && l.HasMask;
 }
 
@@ -271,13 +277,28 @@ void DecodePng(const Entry& e, SourceImage& s)
 
 void NearestTo32(SourceImage& s, TIconImage& icon)
 {
+    int across[Side];
+    for (int dx = 0; dx < Side; ++dx)
+        across[dx] = static_cast<int>(static_cast<int64_t>(dx) * s.Width / Side);
     for (int dy = 0; dy < Side; ++dy) {
         const int sy = static_cast<int>(static_cast<int64_t>(dy) * s.Height / Side);
-        const uint32_t* row = s.Row(sy);
-        for (int dx = 0; dx < Side; ++dx) {
-            const int sx = static_cast<int>(static_cast<int64_t>(dx) * s.Width / Side);
-            icon.Image[dy * Side + dx] = row[sx];
-            icon.Mask[dy * Side + dx] = s.MaskAt(sx, sy);
+        uint32_t* image = icon.Image.data() + dy * Side;
+        if (s.Width == Side && s.DecodesRowsInto()) {
+            s.DecodeRowInto(sy, image);
+        } else {
+            const uint32_t* row = s.Row(sy);
+            for (int dx = 0; dx < Side; ++dx)
+                image[dx] = row[across[dx]];
+        }
+        if (const uint8_t* mask = s.MaskRow(sy)) {
+            uint8_t* out = icon.Mask.data() + dy * Side;
+            if (s.Width == Side)
+                for (int b = 0; b < Side / 8; ++b)
+                    for (int k = 0; k < 8; ++k)
+                        out[b * 8 + k] = (mask[b] >> (7 - k)) & 1;
+            else
+                for (int dx = 0; dx < Side; ++dx)
+                    out[dx] = (mask[across[dx] >> 3] >> (7 - (across[dx] & 7))) & 1;
         }
     }
 }
