@@ -2,8 +2,9 @@
 # Time and peak memory of one file each for the hostile inputs reading must survive.
 #   bench/hostile.sh BUILD_DIR [WORK_DIR]
 # BUILD_DIR holds pixmorph-convert and bench/bench_hostile. Each case runs under
-# /usr/bin/time -v on one core (taskset -c 0) and prints its wall time, peak RSS and what the
-# program said.
+# /usr/bin/time -v on one core (taskset -c 0) and prints its wall time, its processor time (user
+# and system; the wall time also holds the wait for the glyph file to reach the disk), peak RSS
+# and what the program said.
 set -euo pipefail
 build=$(cd "$1" && pwd)
 work=${2:-$(mktemp -d)}
@@ -16,13 +17,14 @@ run() { # name, command...
     local log="$work/$name.time"
     local said
     said=$(taskset -c 0 /usr/bin/time -v -o "$log" "$@" 2>&1 | head -c 300 | tr '\n' ' ') || true
-    local wall rss
+    local wall rss cpu
     wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log")
     rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
-    printf '%-10s %10s %9d MB   %s\n' "$name" "$wall" $((rss / 1024)) "$said"
+    cpu=$(awk -F': ' '/User time|System time/ { t += $2 } END { printf "%.2f", t }' "$log")
+    printf '%-10s %10s %8s s %9d MB   %s\n' "$name" "$wall" "$cpu" $((rss / 1024)) "$said"
 }
 
-printf '%-10s %10s %12s   %s\n' case wall peak output
+printf '%-10s %10s %10s %12s   %s\n' case wall cpu peak output
 for c in pagemap sparse ztxt mono pngpal pngrgba; do
     rm -rf "$work/out-$c"
     mkdir -p "$work/out-$c"
