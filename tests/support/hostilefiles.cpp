@@ -176,6 +176,7 @@ uint8_t MaskAt(int x, int y)
 std::vector<uint8_t> PngChunk(const char (&type)[5], const std::vector<uint8_t>& data)
 {
     std::vector<uint8_t> c;
+    c.reserve(12 + data.size());
     BE32(c, static_cast<uint32_t>(data.size()));
     c.insert(c.end(), type, type + 4);
     c.insert(c.end(), data.begin(), data.end());
