@@ -5,6 +5,7 @@
 #include "platform/dos/dosfs.h"
 #include "platform/dos/findfile.h"
 #include "platform/dos/shortstr.h"
+#include "platform/dos/unicase.h"
 #include "platform/graphics/canvas.h"
 #include "platform/ui/filectrl.h"
 #include "platform/ui/formreader.h"
@@ -38,10 +39,11 @@ struct SearchGuard {
     }
 };
 
-using CaseConversion = std::string (*)(const std::string&);
+// Names on disk are UTF-8: every letter changes case, not only the ASCII ones.
+using CaseConversion = std::string (*)(std::string_view);
 CaseConversion ConversionFor(TTextCase textCase)
 {
-    return textCase == tcLowerCase ? &LowerCase : textCase == tcUpperCase ? &UpperCase : nullptr;
+    return textCase == tcLowerCase ? &AnsiLowerCase : textCase == tcUpperCase ? &AnsiUpperCase : nullptr;
 }
 
 bool IsListedSubdir(const TSearchRec& rec)

@@ -5,6 +5,7 @@
 // process's working directory follows) and the tree can be sent to a directory or a drive.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include "platform/components/outline.h"
 
 class TFileListBox;
@@ -76,7 +77,7 @@ private:
     std::string directory_;
     TLabel* dirLabel_ = nullptr;
     TTextCase textCase_ = tcLowerCase;
-    std::string (*convert_)(const std::string&) = nullptr;
+    std::string (*convert_)(std::string_view) = nullptr;
 };
 
 // Path with "\" appended, unless it is empty or already ends with "\" or "/".

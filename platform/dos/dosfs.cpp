@@ -2,6 +2,7 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/dospath_internal.h"
 #include "platform/dos/shortstr.h"
+#include "platform/dos/unicase.h"
 
 #include <algorithm>
 #include <climits>
@@ -22,12 +23,7 @@ char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 bool sameNameIgnoringCase(const std::string& a, const std::string& b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (asciiUpper(a[i]) != asciiUpper(b[i]))
-            return false;
-    return true;
+    return SameTextIgnoringCase(a, b);
 }
 
 std::string joinHost(const std::string& dir, const std::string& name)
@@ -98,10 +94,7 @@ static std::string matchIgnoringCase(const std::string& dir, const std::string& 
         std::map<std::string, std::string> byFoldedName; // first in byte order
     };
     static std::vector<Listing> memos;
-    auto fold = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), asciiUpper);
-        return s;
-    };
+    auto fold = [](const std::string& s) { return FoldCase(s); };
 
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0)

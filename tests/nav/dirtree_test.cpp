@@ -167,6 +167,21 @@ TEST_F(TreeTest, TextCaseSpellsNamesFromDisk)
     EXPECT_EQ(selectedPath(), "C:\\MixedCase\\Inner");
 }
 
+TEST_F(TreeTest, LetterCaseBeyondAscii)
+{
+    tmp.mkdir("c/Ärger/ünïcödé");
+    showTree();
+    // Any spelling reaches the directory; the tree shows it in lower case by Unicode's rules.
+    tree->SetDirectory("c:\\ÄRGER\\ÜNÏCÖDÉ");
+    EXPECT_EQ(tree->Directory(), "c:\\ärger\\ünïcödé");
+    EXPECT_EQ(selectedPath(), "c:\\ärger\\ünïcödé");
+    EXPECT_EQ(hostCwd(), tmp / "c/Ärger/ünïcödé");
+    tree->SetTextCase(tcUpperCase);
+    tree->SetDirectory("c:\\ärger");
+    EXPECT_EQ(tree->Directory(), "C:\\ÄRGER");
+    EXPECT_EQ(selectedPath(), "C:\\ÄRGER");
+}
+
 TEST_F(TreeTest, PictureRule)
 {
     tmp.mkdir("c/deep/inner");

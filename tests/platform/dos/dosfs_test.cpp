@@ -119,6 +119,13 @@ TEST_F(DosPaths, NamesMatchWithoutRegardToCaseExactSpellingFirst)
     EXPECT_TRUE(FileExists("c:\\MIXED\\file.ico"));
     EXPECT_FALSE(FileExists("c:\\mixed"));
     EXPECT_TRUE(DirectoryExists("c:\\MIXED"));
+    // Every letter counts, not only ASCII ones.
+    tmp.mkdir("c/ünïcödé");
+    tmp.write("c/Дача/Σοφία.ico", "e");
+    EXPECT_EQ(DosToHost("c:\\ÜNÏCÖDÉ"), host("c/ünïcödé"));
+    EXPECT_EQ(DosToHost("c:\\дАЧА\\σΟΦΊΑ.ICO"), host("c/Дача/Σοφία.ico"));
+    ChDir("c:\\ÜNÏCÖDÉ");
+    EXPECT_EQ(GetDir(0), "C:\\ünïcödé");
 }
 
 TEST_F(DosPaths, DotDotNeverLeavesTheDriveRoot)
