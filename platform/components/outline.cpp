@@ -461,7 +461,9 @@ void TMyCustomOutline::SetSelectedItem(int index)
             hidden.push_back(p);
     for (auto it = hidden.rbegin(); it != hidden.rend(); ++it)
         ExpandNode(*it);
-    const int oldRow = Row();
+    // After Clear nothing is selected, though row 0 reads as the selection: choosing any row
+    // then is a change, so that the click handling runs and the owner learns the new node.
+    const int oldRow = selected_ ? Row() : -1;
     selected_ = n;
     const int row = RowOf(n);
     ScrollInView(row);

@@ -153,12 +153,15 @@ TEST_F(OutlineTest, SelectionRulesAndErrors)
     EXPECT_THROW(outline->SetSelectedItem(6), EOutlineError);
     EXPECT_THROW(outline->Items(-1)->SetExpanded(true), EOutlineError);
 
-    // Selecting the node on the current row runs no click; another row does.
+    // The first row only reads as current until a node is selected: selecting it is a move.
+    // Then selecting the node on the current row runs no click; another row does.
     outline->SetSelectedItem(1);
-    EXPECT_EQ(outline->clicks, 0);
+    EXPECT_EQ(outline->clicks, 1);
+    outline->SetSelectedItem(1);
     outline->SetSelectedItem(0);
-    EXPECT_EQ(outline->clicks, 0);
+    EXPECT_EQ(outline->clicks, 1);
     EXPECT_EQ(outline->SelectedItem(), 1);
+    outline->clicks = 0;
 
     // A node inside collapsed parents is made visible through the expand hook first.
     int clicked = 0;
@@ -173,19 +176,23 @@ TEST_F(OutlineTest, SelectionRulesAndErrors)
     outline->SetSelectedItem(3);
     EXPECT_EQ(outline->clicks, 1);
 
-    // After clearing, the first node added sits on the current row: selecting it is no move.
+    // Clearing leaves no selection, though the first node added reads as current: selecting
+    // it is a move all the same, or an owner rebuilding its nodes would never hear of it.
     outline->Clear();
     outline->AddChild(0, "c:");
+    EXPECT_EQ(outline->SelectedItem(), 1);
     outline->SetSelectedItem(1);
-    EXPECT_EQ(outline->clicks, 1);
+    EXPECT_EQ(outline->clicks, 2);
+    outline->SetSelectedItem(1);
+    EXPECT_EQ(outline->clicks, 2);
     outline->AddChild(1, "x");
     outline->SetSelectedItem(2);
-    EXPECT_EQ(outline->clicks, 2);
+    EXPECT_EQ(outline->clicks, 3);
 
     // Collapsing the parent of the selection moves it up to that parent, a new row.
     outline->Items(1)->SetExpanded(false);
     EXPECT_EQ(outline->SelectedItem(), 1);
-    EXPECT_EQ(outline->clicks, 3);
+    EXPECT_EQ(outline->clicks, 4);
 }
 
 TEST_F(OutlineTest, ExpandHookRunsBeforeTheNodeIsExpandedAndOnlyOnce)
