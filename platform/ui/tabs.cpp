@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include "platform/graphics/graphics.h"
+#include "platform/ui/ctldraw.h"
 #include "platform/ui/formreader.h"
 
 namespace {
 const int kSlant = 4;    // the sloping side of a tab
 const int kTextPad = 8;  // room either side of the text
+const int kScrollButton = 13; // each arrow button of the scroller is square
 } // namespace
 
 TTabSet::TTabSet(TComponent* owner)
@@ -27,7 +29,38 @@ void TTabSet::TabsChanged()
     // Removing tabs may leave the selection beyond the last one; it then selects nothing.
     if (tabIndex_ >= tabs_->Count())
         tabIndex_ = -1;
+    firstIndex_ = std::clamp(firstIndex_, 0, std::max(0, tabs_->Count() - 1));
+    ScrollInView(tabIndex_);
     Invalidate();
+}
+
+void TTabSet::SetBounds(int left, int top, int width, int height)
+{
+    TCustomControl::SetBounds(left, top, width, height);
+    ScrollInView(tabIndex_);
+}
+
+void TTabSet::SetFirstIndex(int index)
+{
+    index = std::clamp(index, 0, std::max(0, tabs_->Count() - 1));
+    if (index == firstIndex_)
+        return;
+    firstIndex_ = index;
+    Invalidate();
+}
+
+void TTabSet::ScrollInView(int index)
+{
+    if (index < 0 || index >= tabs_->Count())
+        return;
+    if (!Scrolls(TabWidths())) {
+        SetFirstIndex(0);
+        return;
+    }
+    if (index < firstIndex_)
+        SetFirstIndex(index);
+    while (firstIndex_ < index && ItemRect(index).IsEmpty())
+        SetFirstIndex(firstIndex_ + 1);
 }
 
 void TTabSet::SetTabIndex(int index)
@@ -39,6 +72,7 @@ void TTabSet::SetTabIndex(int index)
     if (!CanChange(index))
         return;
     tabIndex_ = index;
+    ScrollInView(index);
     Invalidate();
     Click();
 }
@@ -85,19 +119,48 @@ void TTabSet::SetTabHeight(int v)
     Invalidate();
 }
 
-std::vector<TRect> TTabSet::Layout() const
+std::vector<int> TTabSet::TabWidths() const
 {
     TCanvas measure;
     measure.SetFont(*Font());
+    std::vector<int> widths;
+    for (int i = 0; i < tabs_->Count(); ++i)
+        widths.push_back(measure.TextWidth(tabs_->Get(i)) + 2 * kTextPad);
+    return widths;
+}
+
+bool TTabSet::Scrolls(const std::vector<int>& widths) const
+{
+    int right = startMargin_;
+    for (int w : widths)
+        right += w - kSlant;
+    return !widths.empty() && right + kSlant > Width() - std::max(0, endMargin_);
+}
+
+TRect TTabSet::ScrollerRect() const
+{
+    if (!Scrolls(TabWidths()))
+        return TRect{};
+    const int height = std::min(tabHeight_, Height());
+    const int top = std::max(1, (height - kScrollButton) / 2 + 1);
+    return Rect(Width() - 2 * kScrollButton - 2, top, Width() - 2, top + kScrollButton);
+}
+
+std::vector<TRect> TTabSet::Layout() const
+{
+    const std::vector<int> widths = TabWidths();
+    const bool scrolls = Scrolls(widths);
     std::vector<TRect> rects;
     const int height = std::min(tabHeight_, Height());
-    const int limit = Width() - std::max(0, endMargin_);
+    const int limit = scrolls ? ScrollerRect().Left - 2 : Width() - std::max(0, endMargin_);
+    const int first = scrolls ? firstIndex_ : 0;
     int x = startMargin_;
     bool full = false;
-    for (int i = 0; i < tabs_->Count(); ++i) {
-        int w = measure.TextWidth(tabs_->Get(i)) + 2 * kTextPad;
-        if (full || x + w > limit) {
-            full = true; // the strip shows the tabs that fit, in order
+    for (int i = 0; i < static_cast<int>(widths.size()); ++i) {
+        const int w = widths[static_cast<size_t>(i)];
+        // The strip shows the tabs that fit, in order from the first one, which always shows.
+        full = full || (i > first && x + w > limit);
+        if (i < first || full) {
             rects.push_back(TRect{});
             continue;
         }
@@ -177,6 +240,42 @@ void TTabSet::Paint()
             drawTab(i, false);
     if (tabIndex_ >= 0)
         drawTab(tabIndex_, true);
+    PaintScroller(canvas);
+}
+
+void TTabSet::PaintScroller(TCanvas& canvas)
+{
+    const TRect r = ScrollerRect();
+    if (r.IsEmpty())
+        return;
+    const std::vector<TRect> rects = Layout();
+    const bool canLeft = firstIndex_ > 0;
+    const bool canRight = !rects.empty() && rects.back().IsEmpty();
+    for (int side = 0; side < 2; ++side) {
+        const TRect button =
+            Rect(r.Left + side * kScrollButton, r.Top, r.Left + (side + 1) * kScrollButton, r.Bottom);
+        const TRect face = DrawButtonFrame(canvas, button, false, false);
+        // A small solid triangle pointing left or right, grey when there is nothing that way.
+        const bool enabled = side == 0 ? canLeft : canRight;
+        const int cx = (face.Left + face.Right) / 2, cy = (face.Top + face.Bottom) / 2;
+        auto triangle = [&](int dx, int dy, TColor colour) {
+            canvas.Pen().SetStyle(psSolid);
+            canvas.Pen().SetWidth(1);
+            canvas.Pen().SetMode(pmCopy);
+            canvas.Pen().SetColor(colour);
+            for (int k = 0; k < 4; ++k) {
+                const int x = side == 0 ? cx - 2 + k : cx + 1 - k;
+                canvas.MoveTo(x + dx, cy - k + dy);
+                canvas.LineTo(x + dx, cy + k + 1 + dy);
+            }
+        };
+        if (enabled) {
+            triangle(0, 0, clBtnText);
+        } else {
+            triangle(1, 1, clBtnHighlight);
+            triangle(0, 0, clBtnShadow);
+        }
+    }
 }
 
 void TTabSet::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -184,6 +283,13 @@ void TTabSet::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     TCustomControl::MouseDown(button, shift, x, y);
     if (button != mbLeft || !Enabled())
         return;
+    if (const TRect scroller = ScrollerRect(); scroller.Contains(Point(x, y))) {
+        if (x < scroller.Left + kScrollButton)
+            SetFirstIndex(firstIndex_ - 1);
+        else if (const std::vector<TRect> rects = Layout(); rects.back().IsEmpty())
+            SetFirstIndex(firstIndex_ + 1);
+        return;
+    }
     int i = ItemAtPos(Point(x, y));
     if (i >= 0)
         SetTabIndex(i);

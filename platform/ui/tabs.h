@@ -24,8 +24,14 @@ public:
     void SetTabIndex(int index);
     // The tab under a point in client coordinates, or -1.
     int ItemAtPos(TPoint p) const;
-    // The tab's rectangle in the strip; empty for a tab that does not fit.
+    // The tab's rectangle in the strip; empty for a tab scrolled out of view.
     TRect ItemRect(int index) const;
+    // When the tabs do not all fit, the strip scrolls: FirstIndex is the first tab shown, and two
+    // small arrow buttons at the strip's end (ScrollerRect, empty when everything fits) move it
+    // by one tab. A change of the selected tab scrolls that tab into view.
+    int FirstIndex() const { return firstIndex_; }
+    void SetFirstIndex(int index);
+    TRect ScrollerRect() const;
 
     TColor SelectedColor() const { return selectedColor_; }
     void SetSelectedColor(TColor c);
@@ -43,6 +49,7 @@ public:
     TTabChangeEvent OnChange;
 
     void CreateWnd() override;
+    void SetBounds(int left, int top, int width, int height) override;
 
 protected:
     void Paint() override;
@@ -57,9 +64,15 @@ protected:
 
 private:
     void TabsChanged();
+    // Tab widths from the font; the strip scrolls when they need more room than it has.
+    std::vector<int> TabWidths() const;
+    bool Scrolls(const std::vector<int>& widths) const;
     std::vector<TRect> Layout() const;
+    void ScrollInView(int index);
+    void PaintScroller(TCanvas& canvas);
     std::unique_ptr<TStringList> tabs_;
     int tabIndex_ = -1;
+    int firstIndex_ = 0;
     TColor selectedColor_;
     TColor unselectedColor_;
     TColor backgroundColor_;
