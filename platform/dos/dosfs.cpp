@@ -433,9 +433,26 @@ std::string GetDir(int drive)
     return dosPathText(p);
 }
 
+// "d:" alone: the path names a drive and nothing on it.
+static bool NamesADriveOnly(const std::string& path)
+{
+    return path.size() == 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+}
+
+static bool IsHostDirectory(const std::string& hostPath)
+{
+    struct stat st {};
+    return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void ChDir(const std::string& path)
 {
-    const DosPath p = expandDosPath(path);
+    DosPath p = expandDosPath(path);
+    // A drive's remembered directory may have been removed from outside since it was left; its
+    // nearest existing parent (at worst the root) is current then, so the drive stays reachable.
+    if (NamesADriveOnly(path))
+        while (!p.names.empty() && !IsHostDirectory(resolveDosPath(p, path).host))
+            p.names.pop_back();
     const Resolved r = resolveDosPath(p, path);
     struct stat st {};
     if (stat(r.host.c_str(), &st) != 0) {

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 
 using DosPaths = DosTree;
@@ -67,6 +68,23 @@ TEST_F(DosPaths, EachDriveKeepsItsOwnCurrentDirectory)
     ChDir("d:");
     EXPECT_EQ(GetDir(0), "D:\\two\\three");
     EXPECT_EQ(GetDir(3), "C:\\");
+
+    // A drive whose directory was removed while another drive was current comes back at the
+    // nearest parent that still exists.
+    struct Case {
+        const char* removed;
+        const char* current;
+    } cases[] = {{"d/two/three", "D:\\two"}, {"d/two", "D:\\"}};
+    for (const Case& c : cases) {
+        ChDir("d:\\two\\three");
+        ChDir("c:");
+        std::filesystem::remove_all(host(c.removed));
+        ChDir("d:");
+        EXPECT_EQ(GetDir(0), c.current) << c.removed;
+        EXPECT_EQ(processCwd(), host(c.current[3] ? "d/two" : "d")) << c.removed;
+        tmp.mkdir("d/two/three");
+    }
+    EXPECT_EQ(errorCodeOf([] { ChDir("d:\\gone"); }), 3) << "a named directory does not fall back";
 }
 
 TEST_F(DosPaths, ChangingToAnotherDrivesPathLeavesThatDriveThere)
