@@ -773,7 +773,9 @@ void TMyCustomOutline::MouseUp(TMouseButton button, TShiftState shift, int x, in
         thumbGrab_ = -1;
     }
     TCustomControl::MouseUp(button, shift, x, y);
-    if (click && x >= 0 && y >= 0 && x < Width() && y < Height())
+    // The press already moved the highlight: the click follows wherever the button comes up,
+    // or the highlighted row and the owner's idea of the selection would part.
+    if (click)
         Click();
 }
 

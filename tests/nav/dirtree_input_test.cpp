@@ -51,6 +51,22 @@ TEST_F(TreeInput, ClickingARowMakesItCurrentAndTellsTheBoundControls)
     QTest::keyClick(W(tree), Qt::Key_Home);
     EXPECT_EQ(tree->Directory(), "c:\\");
 
+    // A press on a row dragged out of the tree and released there still makes the row current.
+    for (const QPoint outside : {QPoint(-30, 5), QPoint(tree->Width() + 40, tree->Height() + 40)}) {
+        events.clear();
+        const int row = node(outside.x() < 0 ? "xray" : "zeta");
+        int r = 0;
+        while (tree->ItemAtRow(r) != row)
+            ++r;
+        const TRect rect = tree->RowRect(r);
+        QTest::mousePress(W(tree), Qt::LeftButton, {}, QPoint(rect.Left + 60, (rect.Top + rect.Bottom) / 2));
+        QTest::mouseMove(W(tree), outside);
+        QTest::mouseRelease(W(tree), Qt::LeftButton, {}, outside);
+        EXPECT_EQ(tree->Directory(), tree->Items(row)->FullPath());
+        EXPECT_EQ(tree->SelectedItem(), row);
+        EXPECT_EQ(events.back(), "click " + tree->Items(row)->FullPath());
+    }
+
     // A removed list is forgotten.
     delete list;
     clickNode(node("work"));
