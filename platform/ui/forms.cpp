@@ -575,18 +575,21 @@ void TForm::SetVisible(bool v)
             if (position_ == poScreenCenter && Screen)
                 TCustomControl::SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2,
                                           Width(), Height());
-            if (!activeControl_) {
-                for (TWinControl* w : GetTabOrderList())
-                    if (w->TabStop() && w->CanFocus()) {
-                        activeControl_ = w;
-                        break;
-                    }
-            }
         }
         visible_ = true;
         DoShow();
         if (!visible_)
             return; // OnShow hid it again
+        // Only a visible form's controls can take the focus, so the first tab stop is chosen
+        // now, on every showing that finds no control able to take it.
+        if (!activeControl_ || !activeControl_->CanFocus()) {
+            activeControl_ = nullptr;
+            for (TWinControl* w : GetTabOrderList())
+                if (w->TabStop() && w->CanFocus()) {
+                    activeControl_ = w;
+                    break;
+                }
+        }
         LayoutClient();
         ShowTopLevelWindow(this, frame_, true);
         if (activeControl_ && activeControl_->CanFocus())

@@ -175,6 +175,32 @@ TEST_F(AboutBoxTest, ShownAtTheGivenPlaceAndClosedByAClickOnItsButton)
     }
 }
 
+TEST_F(AboutBoxTest, ItsButtonHasTheFocusOnEveryShowingSoEnterOrSpaceClosesIt)
+{
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(key);
+        // A fresh box: this is its first showing.
+        delete box;
+        box = new TAboutBox(&App());
+        AboutBox = box;
+        for (int showing = 1; showing <= 2; ++showing) {
+            QWidget* focused = nullptr;
+            WhileModal whileModal(box, [&] {
+                // The second time the offscreen platform leaves the window inactive; the
+                // window's own focus is what the keyboard reaches once it is active.
+                focused = showing == 1 ? QApplication::focusWidget() : FrameOf(box)->focusWidget();
+                if (showing == 1 && focused)
+                    QTest::keyClick(focused, key);
+                else
+                    box->SetModalResult(mrOk);
+            });
+            ShowAboutAt(100, 100);
+            EXPECT_EQ(focused, box->BitBtn1->Widget()) << "showing " << showing;
+            EXPECT_FALSE(box->Visible());
+        }
+    }
+}
+
 TEST_F(AboutBoxTest, PaintsTheGradientTheLabelsAndThePictures)
 {
     box->Show();
