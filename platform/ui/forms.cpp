@@ -680,6 +680,9 @@ TModalResult TForm::ShowModal()
     modal_ = true;
     modalResult_ = mrNone;
     frame_->setWindowModality(Qt::ApplicationModal);
+    // Without a window manager nobody hands the focus back when the modal window goes: the
+    // window that was active before is made active again here.
+    QPointer<QWidget> previous = QApplication::activeWindow();
     auto restore = [&] {
         modal_ = false;
         // Qt keeps a visible window in its modal list; it changes modality only while hidden.
@@ -688,6 +691,10 @@ TModalResult TForm::ShowModal()
         for (TForm* f : disabled)
             if (Screen && std::find(Screen->forms_.begin(), Screen->forms_.end(), f) != Screen->forms_.end())
                 f->SetEnabled(true);
+        if (previous && previous != frame_ && previous->isVisible()) {
+            RaiseWindow(previous);
+            previous->activateWindow();
+        }
     };
     try {
         Show();

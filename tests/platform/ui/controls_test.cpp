@@ -357,6 +357,10 @@ TEST_F(Fixture, ModalFormDisablesTheOthers)
     EXPECT_FALSE(mainEnabledDuring);
     EXPECT_TRUE(form->Enabled());
     EXPECT_FALSE(dialog->Visible());
+    // The window active before the modal one is active again, and keys reach it.
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), reinterpret_cast<QWidget*>(form->Frame()));
+    EXPECT_TRUE(form->Active());
 
     // Closing the modal form answers mrCancel; OnClose may refuse once.
     int refusals = 1;
