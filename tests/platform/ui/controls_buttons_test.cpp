@@ -35,6 +35,7 @@ TEST_F(ButtonTest, MouseClickNeedsReleaseOverTheButtonAndSetsModalResult)
 TEST_F(ButtonTest, PressedFaceIsDrawnFlat)
 {
     auto* b = Add<TButton>(10, 10, 40, 20);
+    b->SetTabStop(false); // not focused when the form shows
     Show();
     Shot up(b);
     EXPECT_EQ(up.At(0, 0), Sys(clBtnHighlight));

@@ -45,6 +45,7 @@ TEST_F(BitBtnTest, GlyphIsPlacedForEachLayoutWithItsBottomLeftColourTransparent)
 {
     auto* b = Add<TBitBtn>(10, 10, 100, 40);
     b->SetGlyph(RedGlyph());
+    b->SetTabStop(false); // no focus rectangle among the pixels
     Show();
     TCanvas measure;
     measure.SetFont(*b->Font());
