@@ -698,8 +698,13 @@ void TWinControl::CreateWnd()
 {
     // Child windows are alien widgets: what the parameters ask of them is answered in the paint
     // and input paths; WS_DISABLED is the one flag that changes the widget.
-    if (params_.Style & WS_DISABLED)
+    if (params_.Style & WS_DISABLED) {
         widget_->setEnabled(false);
+        // A disabled pop-up lets the mouse through to what lies under it: moving onto it must
+        // not take the pointer away from the control beneath.
+        if ((params_.Style & WS_POPUP) && widget_->isWindow())
+            widget_->setWindowFlag(Qt::WindowTransparentForInput, true);
+    }
     widget_->setFocusPolicy(Qt::ClickFocus);
 }
 

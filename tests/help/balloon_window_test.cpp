@@ -1,6 +1,7 @@
 // The balloon window on its own: geometry, sizing for its text, the painted shadows over the
 // known desktop of the offscreen platform, and the end of the watch when it is hidden.
 #include <gtest/gtest.h>
+#include <QWindow>
 #include <QApplication>
 #include <QTest>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "help/balloon.h"
 #include "platform/graphics/graphics.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/widget_p.h"
 #include "platform/ui/winapi.h"
 
 namespace {
@@ -231,6 +233,18 @@ TEST_F(ShadowFixture, NoShadowAtDepthZero)
 LRESULT PassOn(int code, WPARAM w, LPARAM l)
 {
     return CallNextHookEx(nullptr, code, w, l);
+}
+
+TEST_F(BalloonWindowFixture, TheWindowLetsTheMouseThrough)
+{
+    balloon->SetBounds(10, 10, 80, 50);
+    ShowWindow(balloon, SW_SHOWNOACTIVATE);
+    // What the window system is told: pointer input goes to whatever lies under the balloon.
+    QWindow* window = balloon->Widget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->flags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(window->isVisible());
+    ShowWindow(balloon, SW_HIDE);
 }
 
 TEST_F(BalloonWindowFixture, HidingEndsTheWatch)
