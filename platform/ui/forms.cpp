@@ -393,9 +393,13 @@ void TForm::LayoutClient()
         return;
     inLayout = true;
     bool fixed = borderStyle_ != bsSizeable && borderStyle_ != bsSizeToolWin;
+    const int left = Left(), top = Top(), width = Width(), height = Height();
     if (fixed)
-        frame_->setFixedSize(Width(), Height());
-    frame_->setGeometry(Left(), Top(), Width(), Height());
+        frame_->setFixedSize(width, height);
+    // A form's left and top are those of its outer frame, where a window manager adds one: a
+    // top-level move places the frame, a geometry would place the client area.
+    frame_->move(left, top);
+    frame_->resize(width, height);
     TRect c = ClientRect();
     widget_->setGeometry(margins_.Left, margins_.Top, c.Width(), c.Height());
     inLayout = false;
@@ -403,9 +407,10 @@ void TForm::LayoutClient()
 
 void TForm::FrameGeometryChanged()
 {
-    QRect g = frame_->geometry();
-    if (g.x() != Left() || g.y() != Top() || g.width() != Width() || g.height() != Height()) {
-        TCustomControl::SetBounds(g.x(), g.y(), g.width(), g.height());
+    const QPoint at = frame_->pos(); // of the outer frame
+    const QSize size = frame_->size();
+    if (at.x() != Left() || at.y() != Top() || size.width() != Width() || size.height() != Height()) {
+        TCustomControl::SetBounds(at.x(), at.y(), size.width(), size.height());
         TRect c = ClientRect();
         widget_->setGeometry(margins_.Left, margins_.Top, c.Width(), c.Height());
         if (OnResize)

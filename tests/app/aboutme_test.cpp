@@ -159,7 +159,9 @@ TEST_F(AboutBoxTest, ShownAtTheGivenPlaceAndClosedByAClickOnItsButton)
         WhileModal whileModal(box, [&] {
             left = box->Left();
             top = box->Top();
-            framePos = FrameOf(box)->geometry().topLeft();
+            // The outer frame's corner, where a window manager (or the offscreen platform's
+            // two-pixel stand-in for one) draws a frame around the client area.
+            framePos = FrameOf(box)->frameGeometry().topLeft();
             shown = box->Visible();
             QWidget* button = box->BitBtn1->Widget();
             QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(30, 14));
