@@ -531,7 +531,8 @@ TEST_F(Fixture, ScreenContextDrawsXorOutlineOnAnOverlay)
     ShowAndWait(form);
     W(form)->repaint();
     HDC dc = GetDC(nullptr);
-    TRect r = Rect(form->Left() + 10, form->Top() + 10, form->Left() + 50, form->Top() + 30);
+    const TPoint o = form->ClientOrigin(); // inside the frame
+    TRect r = Rect(o.X + 10, o.Y + 10, o.X + 50, o.Y + 30);
     ScreenCanvas(dc)->DrawFocusRect(r);
     ReleaseDC(nullptr, dc);
     QWidget* frame = reinterpret_cast<QWidget*>(form->Frame());
