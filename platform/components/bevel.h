@@ -7,6 +7,8 @@ namespace components {
 
 // A solid triangle pointing up (dy = -1) or down (dy = 1), centred in r.
 void DrawArrow(TCanvas& canvas, const TRect& r, int dy, TColor color);
+// The same arrow pointing left (dx < 0) or right.
+void DrawSideArrow(TCanvas& canvas, const TRect& r, int dx, TColor color);
 // A one-pixel line from (x1, y1) to (x2, y2), both ends included.
 void Line(TCanvas& canvas, int x1, int y1, int x2, int y2, TColor color);
 

@@ -82,6 +82,7 @@ private:
 void TOutlineNode::SetText(const std::string& text)
 {
     text_ = text;
+    outline_->extent_ = -1;
     outline_->Invalidate();
 }
 
@@ -317,6 +318,7 @@ void TMyCustomOutline::EndUpdate()
 void TMyCustomOutline::StructureChanged()
 {
     rowsDirty_ = true;
+    extent_ = -1;
     if (updateCount_ == 0)
         Invalidate();
 }
@@ -508,12 +510,14 @@ void TMyCustomOutline::SetItemSeparator(const std::string& s)
 void TMyCustomOutline::SetOptions(TOutlineOptions o)
 {
     options_ = o;
+    extent_ = -1;
     Invalidate();
 }
 
 void TMyCustomOutline::SetOutlineStyle(TOutlineStyle s)
 {
     style_ = s;
+    extent_ = -1;
     Invalidate();
 }
 
@@ -551,21 +555,88 @@ TRect TMyCustomOutline::ContentRect() const
         r.Right -= 1;
         r.Bottom -= 1;
     }
-    if (ScrollBarShown())
+    const ScrollBars bars = ShownScrollBars();
+    if (bars.vertical)
         r.Right -= GetSystemMetrics(SM_CXVSCROLL);
+    if (bars.horizontal)
+        r.Bottom -= GetSystemMetrics(SM_CYHSCROLL);
     return r;
+}
+
+TMyCustomOutline::ScrollBars TMyCustomOutline::ShownScrollBars() const
+{
+    const int border = borderStyle_ == bsSingle ? 2 : 0;
+    const int width = ClientRect().Width() - border, height = ClientRect().Height() - border;
+    const int rows = RowCount(), rowHeight = std::max(1, ItemHeight()), extent = RowsExtent();
+    // Each bar takes room from the other direction, so one may bring the other.
+    ScrollBars bars;
+    bars.horizontal = extent > width;
+    bars.vertical =
+        rows > std::max(1, (height - (bars.horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0)) / rowHeight);
+    if (bars.vertical && !bars.horizontal) {
+        bars.horizontal = extent > width - GetSystemMetrics(SM_CXVSCROLL);
+        if (bars.horizontal)
+            bars.vertical = rows > std::max(1, (height - GetSystemMetrics(SM_CYHSCROLL)) / rowHeight);
+    }
+    return bars;
 }
 
 int TMyCustomOutline::VisibleRowCount() const
 {
     TRect r = ClientRect();
     const int border = borderStyle_ == bsSingle ? 2 : 0;
-    return std::max(1, (r.Height() - border) / std::max(1, ItemHeight()));
+    const int bar = ShownScrollBars().horizontal ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+    return std::max(1, (r.Height() - border - bar) / std::max(1, ItemHeight()));
 }
 
-bool TMyCustomOutline::ScrollBarShown() const
+int TMyCustomOutline::TextLeft(const TOutlineNode* n) const
 {
-    return RowCount() > VisibleRowCount();
+    int x = 1 + DepthOf(n) * Indent();
+    if (HasPlusMinus(style_))
+        x += Indent();
+    if (HasPicture(style_)) {
+        const TBitmap& bmp = *pictures_[NodePicture(n->index_)];
+        x += std::max(bmp.Width(), Indent() - kPictureGap) + kPictureGap;
+    }
+    return x;
+}
+
+int TMyCustomOutline::TextWidth(const TOutlineNode* n) const
+{
+    TCanvas* c = Canvas();
+    c->SetFont(*Font());
+    return c->TextWidth(n->text_) + 4;
+}
+
+int TMyCustomOutline::RowsExtent() const
+{
+    if (extent_ < 0) {
+        int extent = 0;
+        for (const TOutlineNode* n : Rows())
+            extent = std::max(extent, TextLeft(n) + TextWidth(n) + 1);
+        extent_ = extent;
+    }
+    return extent_;
+}
+
+int TMyCustomOutline::MaxLeftPos() const
+{
+    return std::max(0, RowsExtent() - ContentRect().Width());
+}
+
+void TMyCustomOutline::SetLeftPos(int pixels)
+{
+    pixels = std::clamp(pixels, 0, MaxLeftPos());
+    if (pixels != leftPos_) {
+        leftPos_ = pixels;
+        Invalidate();
+    }
+}
+
+void TMyCustomOutline::FontChanged()
+{
+    extent_ = -1;
+    TCustomControl::FontChanged();
 }
 
 void TMyCustomOutline::ClampTopRow()
@@ -594,6 +665,16 @@ void TMyCustomOutline::ScrollInView(int row)
         SetTopRow(row - visible + 1);
     else
         ClampTopRow();
+    // Sideways the row's name comes into view, with its picture when there is room; a name
+    // wider than the view shows its start.
+    const TOutlineNode* n = Rows()[static_cast<size_t>(row)];
+    const int left = TextLeft(n), right = left + TextWidth(n), width = ContentRect().Width();
+    const int start = DepthOf(n) * Indent();
+    int pos = std::min(leftPos_, MaxLeftPos());
+    pos = std::min(pos, right - start <= width ? start : left);
+    if (right - pos > width)
+        pos = std::min(right - width, left);
+    SetLeftPos(pos);
 }
 
 TRect TMyCustomOutline::RowRect(int row) const
@@ -631,7 +712,7 @@ bool TMyCustomOutline::HitPlusMinus(const TOutlineNode* n, int x) const
 {
     if (!HasPlusMinus(style_) || !n->HasItems())
         return false;
-    const int left = ContentRect().Left + 1 + DepthOf(n) * Indent();
+    const int left = ContentRect().Left - leftPos_ + 1 + DepthOf(n) * Indent();
     return x >= left && x < left + Indent();
 }
 
@@ -723,13 +804,46 @@ TRect TMyCustomOutline::ScrollThumb() const
     return Rect(c.Right, pos, c.Right + arrow, pos + len);
 }
 
+TRect TMyCustomOutline::HorzScrollBarRect() const
+{
+    if (!ShownScrollBars().horizontal)
+        return TRect{};
+    const TRect c = ContentRect();
+    return Rect(c.Left, c.Bottom, c.Right, c.Bottom + GetSystemMetrics(SM_CYHSCROLL));
+}
+
+TRect TMyCustomOutline::HorzScrollThumb() const
+{
+    const TRect bar = HorzScrollBarRect();
+    const int arrow = GetSystemMetrics(SM_CYHSCROLL);
+    const int trackLeft = bar.Left + arrow, trackLen = bar.Width() - 2 * arrow;
+    const int extent = RowsExtent(), page = ContentRect().Width();
+    if (bar.IsEmpty() || trackLen < 8 || extent <= page)
+        return TRect{};
+    const int len = std::max(8, trackLen * page / extent);
+    const int pos = trackLeft + (trackLen - len) * leftPos_ / std::max(1, extent - page);
+    return Rect(pos, bar.Top, pos + len, bar.Bottom);
+}
+
 void TMyCustomOutline::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == mbLeft) {
         if (CanFocus() && !Focused())
             SetFocus();
         const TRect c = ContentRect();
-        if (ScrollBarShown() && x >= c.Right && y >= c.Top && y < c.Bottom) {
+        const TRect hbar = HorzScrollBarRect();
+        if (hbar.Contains(Point(x, y))) {
+            const int arrow = GetSystemMetrics(SM_CYHSCROLL);
+            const TRect thumb = HorzScrollThumb();
+            if (x < hbar.Left + arrow)
+                SetLeftPos(leftPos_ - Indent());
+            else if (x >= hbar.Right - arrow)
+                SetLeftPos(leftPos_ + Indent());
+            else if (thumb.Contains(Point(x, y)))
+                horzThumbGrab_ = x - thumb.Left;
+            else if (!thumb.IsEmpty())
+                SetLeftPos(leftPos_ + (x < thumb.Left ? -1 : 1) * c.Width());
+        } else if (ScrollBarShown() && x >= c.Right && y >= c.Top && y < c.Bottom) {
             const int arrow = GetSystemMetrics(SM_CXVSCROLL);
             const TRect thumb = ScrollThumb();
             if (y < c.Top + arrow)
@@ -753,6 +867,13 @@ void TMyCustomOutline::MouseDown(TMouseButton button, TShiftState shift, int x, 
 
 void TMyCustomOutline::MouseMove(TShiftState shift, int x, int y)
 {
+    if (horzThumbGrab_ >= 0 && (shift & ssLeft)) {
+        const TRect bar = HorzScrollBarRect();
+        const int arrow = GetSystemMetrics(SM_CYHSCROLL);
+        const int span = bar.Width() - 2 * arrow - HorzScrollThumb().Width();
+        if (span > 0)
+            SetLeftPos(((x - horzThumbGrab_ - bar.Left - arrow) * MaxLeftPos() + span / 2) / span);
+    }
     if (thumbGrab_ >= 0 && (shift & ssLeft)) {
         const TRect c = ContentRect();
         const int arrow = GetSystemMetrics(SM_CXVSCROLL);
@@ -771,6 +892,7 @@ void TMyCustomOutline::MouseUp(TMouseButton button, TShiftState shift, int x, in
     if (button == mbLeft) {
         pressedOnRow_ = false;
         thumbGrab_ = -1;
+        horzThumbGrab_ = -1;
     }
     TCustomControl::MouseUp(button, shift, x, y);
     // The press already moved the highlight: the click follows wherever the button comes up,
@@ -804,6 +926,7 @@ void TMyCustomOutline::Paint()
 {
     TCanvas& c = *Canvas();
     ClampTopRow();
+    leftPos_ = std::min(leftPos_, MaxLeftPos());
     const TRect client = ClientRect();
     const TRect content = ContentRect();
     c.Brush().SetStyle(bsSolid);
@@ -815,10 +938,19 @@ void TMyCustomOutline::Paint()
         const int top = content.Top + (row - topRow_) * h;
         if (top >= content.Bottom)
             break;
-        PaintRow(row, Rect(content.Left, top, content.Right, top + h));
+        PaintRow(row, Rect(content.Left - leftPos_, top, content.Right, top + h));
     }
-    if (ScrollBarShown())
+    // Rows wider than the view were drawn into the bars' places; the bars cover them.
+    const ScrollBars bars = ShownScrollBars();
+    if (bars.vertical)
         PaintScrollBar();
+    if (bars.horizontal)
+        PaintHorzScrollBar();
+    if (bars.vertical && bars.horizontal) {
+        c.Brush().SetColor(clBtnFace);
+        c.FillRect(Rect(content.Right, content.Bottom, content.Right + GetSystemMetrics(SM_CXVSCROLL),
+                        content.Bottom + GetSystemMetrics(SM_CYHSCROLL)));
+    }
     if (borderStyle_ == bsSingle) {
         c.Brush().SetColor(clWindowFrame);
         c.FrameRect(client);
@@ -903,6 +1035,23 @@ void TMyCustomOutline::PaintScrollBar()
     DrawButtonFrame(c, down, false, false);
     components::DrawArrow(c, down, 1, clBtnText);
     DrawButtonFrame(c, ScrollThumb(), false, false);
+}
+
+void TMyCustomOutline::PaintHorzScrollBar()
+{
+    TCanvas& c = *Canvas();
+    const TRect bar = HorzScrollBarRect();
+    const int w = GetSystemMetrics(SM_CYHSCROLL);
+    c.Brush().SetStyle(bsSolid);
+    c.Brush().SetColor(cl3DLight);
+    c.FillRect(bar);
+    const TRect left = Rect(bar.Left, bar.Top, std::min(bar.Right, bar.Left + w), bar.Bottom);
+    const TRect right = Rect(std::max(bar.Left, bar.Right - w), bar.Top, bar.Right, bar.Bottom);
+    DrawButtonFrame(c, left, false, false);
+    components::DrawSideArrow(c, left, -1, clBtnText);
+    DrawButtonFrame(c, right, false, false);
+    components::DrawSideArrow(c, right, 1, clBtnText);
+    DrawButtonFrame(c, HorzScrollThumb(), false, false);
 }
 
 // Registration -------------------------------------------------------------------------------------

@@ -150,6 +150,12 @@ public:
     void SetTopRow(int row);
     // How many whole rows the client area shows.
     int VisibleRowCount() const;
+    // Columns: rows wider than the outline scroll sideways under a horizontal scroll bar;
+    // LeftPos is how many pixels are scrolled out on the left.
+    int LeftPos() const { return leftPos_; }
+    void SetLeftPos(int pixels);
+    // The horizontal scroll bar's rectangle, empty when the rows fit.
+    TRect HorzScrollBarRect() const;
     // The node index on row `row`, or -1.
     int ItemAtRow(int row) const;
     // The node index under client point (x, y), or -1.
@@ -186,6 +192,7 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void Paint() override;
+    void FontChanged() override;
 
 private:
     friend class TOutlineNode;
@@ -204,7 +211,19 @@ private:
     void ScrollInView(int row);
     void ClampTopRow();
     TRect ContentRect() const;
-    bool ScrollBarShown() const;
+    struct ScrollBars {
+        bool vertical = false;
+        bool horizontal = false;
+    };
+    ScrollBars ShownScrollBars() const;
+    bool ScrollBarShown() const { return ShownScrollBars().vertical; }
+    // Where a node's text starts, from the left of the unscrolled rows, and the widest row's end.
+    int TextLeft(const TOutlineNode* n) const;
+    int TextWidth(const TOutlineNode* n) const;
+    int RowsExtent() const;
+    int MaxLeftPos() const;
+    TRect HorzScrollThumb() const;
+    void PaintHorzScrollBar();
     int DepthOf(const TOutlineNode* n) const;
     int Indent() const;
     void PaintRow(int row, const TRect& r);
@@ -225,6 +244,9 @@ private:
     int updateCount_ = 0;
     bool pressedOnRow_ = false;
     int thumbGrab_ = -1; // pointer offset into the scroll thumb while it is dragged
+    int horzThumbGrab_ = -1;
+    int leftPos_ = 0;
+    mutable int extent_ = -1; // RowsExtent, until the rows or their look change
     std::unique_ptr<TBitmap> pictures_[opPictureCount];
     std::unique_ptr<TStrings> lines_;
 };

@@ -1,6 +1,7 @@
 // The directory tree driven as a user drives it: clicks on rows, typed characters, new
 // directories, the bound label and file list, and the tree read from a window definition.
 #include "nav_support.h"
+#include "platform/graphics/canvas.h"
 #include "platform/ui/filectrl.h"
 #include "platform/ui/stdctrls_label.h"
 
@@ -72,6 +73,52 @@ TEST_F(TreeInput, ClickingARowMakesItCurrentAndTellsTheBoundControls)
     clickNode(node("work"));
     EXPECT_EQ(tree->FileList(), nullptr);
     EXPECT_EQ(tree->Directory(), "c:\\work");
+}
+
+// A deep row in a narrow tree: a horizontal scroll bar appears and the selected name is scrolled
+// into view, whole.
+TEST_F(TreeInput, DeepRowsScrollSidewaysToShowTheSelectedName)
+{
+    const std::string name = "a_rather_long_directory_name";
+    std::string host = "c/work", dos = "c:\\work"; // read at the top level, not below
+    for (int level = 1; level <= 8; ++level) {
+        host += "/d" + std::to_string(level);
+        dos += "\\d" + std::to_string(level);
+    }
+    tmp.mkdir(host + "/" + name);
+    tree->SetBounds(0, 0, 180, 200);
+    EXPECT_TRUE(tree->HorzScrollBarRect().IsEmpty()) << "the rows fit";
+    tree->SetDirectory(dos + "\\" + name);
+    ASSERT_EQ(tree->Directory(), dos + "\\" + name);
+
+    // The selection's highlight shows in full: as wide as the name's text and its margins.
+    auto highlight = [&] {
+        const QImage shot = Grab(tree);
+        int left = shot.width(), right = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (PixelAt(shot, x, y) == ColorToRGB(clHighlight)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right < 0 ? 0 : right - left + 1;
+    };
+    TCanvas measure;
+    measure.SetFont(*tree->Font());
+    const TRect bar = tree->HorzScrollBarRect();
+    ASSERT_FALSE(bar.IsEmpty());
+    EXPECT_GT(tree->LeftPos(), 0);
+    EXPECT_EQ(highlight(), measure.TextWidth(name) + 4);
+
+    // The bar's arrows scroll by hand; going back to the drive scrolls back to the left edge.
+    const int pos = tree->LeftPos();
+    QTest::mouseClick(W(tree), Qt::LeftButton, {}, QPoint(bar.Left + 4, (bar.Top + bar.Bottom) / 2));
+    EXPECT_LT(tree->LeftPos(), pos);
+    EXPECT_EQ(tree->Directory(), dos + "\\" + name) << "the bar is no row";
+    QTest::keyClick(W(tree), Qt::Key_Home);
+    EXPECT_EQ(tree->Directory(), "c:\\");
+    EXPECT_EQ(tree->LeftPos(), 0);
+    EXPECT_EQ(highlight(), measure.TextWidth("c:") + 4);
 }
 
 TEST_F(TreeInput, TypedCharactersSearchByFirstLetter)
