@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include "platform/ui/formreader.h"
 #include "platform/ui/gfx_p.h"
@@ -807,6 +808,7 @@ void THintWindow::Paint()
 
 void PlatformInitialize(int&, char**)
 {
+    RoundScaleFactor();
     // Placing windows, reading the cursor and the screen and keeping a window on top are not
     // open to Wayland clients, so a Wayland desktop gets the program through XWayland.
     if (std::getenv("QT_QPA_PLATFORM"))
@@ -815,6 +817,18 @@ void PlatformInitialize(int&, char**)
     const char* session = std::getenv("XDG_SESSION_TYPE");
     if ((wayland && *wayland) || (session && std::string(session) == "wayland"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+void RoundScaleFactor()
+{
+    // The program draws in 96-dpi pixels; only a whole scale factor shows them as crisp blocks.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    if (const char* set = std::getenv("QT_SCALE_FACTOR"); set && *set) {
+        char* end = nullptr;
+        const double factor = std::strtod(set, &end);
+        if (end != set && factor > 0)
+            setenv("QT_SCALE_FACTOR", std::to_string(std::max(1L, std::lround(factor))).c_str(), 1);
+    }
 }
 
 namespace {

@@ -207,6 +207,9 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 // Chooses the windowing platform before the application object exists: on a Wayland desktop
 // the program runs on XWayland (xcb) unless QT_QPA_PLATFORM says otherwise.
 void PlatformInitialize(int& argc, char** argv);
+// Rounds the scale factor to a whole number, the user's QT_SCALE_FACTOR and the screen's alike,
+// so that every pixel of ours is a whole block of device pixels. Part of PlatformInitialize.
+void RoundScaleFactor();
 
 class TApplication : public TComponent {
 public:

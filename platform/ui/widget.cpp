@@ -215,7 +215,21 @@ void TControlWidget::UnderlayFromBackingStore(const QRect& r)
         return;
     auto* image = static_cast<QImage*>(dev);
     QPoint offset = mapTo(win, QPoint(0, 0));
-    QImage beneath = image->copy(r.translated(offset));
+    // The backing store holds device pixels: at scale n each of our pixels is an n x n block
+    // there, so the block's first pixel is the one that was painted.
+    const int n = std::max(1, qRound(image->devicePixelRatio()));
+    const QRect logical = r.translated(offset);
+    QImage beneath = image->copy(QRect(logical.topLeft() * n, logical.size() * n));
+    if (n != 1) {
+        QImage picked(logical.size(), beneath.format());
+        for (int y = 0; y < picked.height(); ++y) {
+            const auto* in = reinterpret_cast<const uint32_t*>(beneath.constScanLine(y * n));
+            auto* out = reinterpret_cast<uint32_t*>(picked.scanLine(y));
+            for (int x = 0; x < picked.width(); ++x)
+                out[x] = in[x * n];
+        }
+        beneath = picked;
+    }
     // Our paints reach the window with the buffers' zero top byte. The xcb backing store keeps
     // ARGB32_Premultiplied, where those pixels read as fully transparent and a conversion turns
     // them black; the colour bits themselves are what the window shows, so take them as they are.

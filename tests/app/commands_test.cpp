@@ -1,6 +1,7 @@
 // The main window's command surface driven as a user drives it: the caption bar's buttons clicked
 // and the bar dragged on the window frame, the designer's controls clicked, the stretch handles
 // dragged, and the modal windows they open answered from inside their loops.
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QImage>
 #include <QMouseEvent>
@@ -338,3 +339,78 @@ TEST_F(CommandsFixture, ResizeWithTheHandlesIsReportedOnRelease)
 }
 
 } // namespace
+
+// High-DPI screens: at scale 2 every window is its 1x image with each pixel doubled. The worker
+// below grabs the main window (with a glyph on the test button), the instruction pop-up and the
+// about box into PIXMORPH_GRAB_OUT; the test runs it once at each scale and compares.
+TEST_F(CommandsFixture, GrabWindowsForTheScaleComparison)
+{
+    const char* out = std::getenv("PIXMORPH_GRAB_OUT");
+    if (!out)
+        GTEST_SKIP() << "run by WindowsAtScaleTwoAreTheirOneTimesImageDoubled";
+    const std::string dir = out;
+    // Our pixels reach the window with a zero top byte; their colour bits are what shows.
+    auto save = [&dir](QWidget* w, const char* name) {
+        QImage shot = w->grab().toImage();
+        if (shot.format() == QImage::Format_ARGB32_Premultiplied || shot.format() == QImage::Format_ARGB32)
+            shot.reinterpretAsFormat(QImage::Format_RGB32);
+        return shot.save(QString::fromStdString(dir + "/" + name));
+    };
+    StartOn();
+    ASSERT_FALSE(form->TestButton->Glyph()->Empty());
+    ASSERT_TRUE(save(FrameOf(form), "main.png"));
+    bool popup = false, about = false;
+    WhileModal([this]() -> TForm* { return form->PopWin->PopForm(); },
+               [&](TForm* f) {
+                   popup = save(FrameOf(f), "popup.png");
+                   QTest::mouseClick(W(f), Qt::LeftButton, {}, QPoint(30, 20));
+               });
+    ClickBar(5);
+    WhileModal([] { return AboutBox; },
+               [&](TForm* box) {
+                   about = save(FrameOf(box), "about.png");
+                   QTest::mouseClick(W(AboutBox->BitBtn1), Qt::LeftButton);
+               });
+    ClickBar(4);
+    EXPECT_TRUE(popup);
+    EXPECT_TRUE(about);
+}
+
+TEST(HighDpi, WindowsAtScaleTwoAreTheirOneTimesImageDoubled)
+{
+    testutil::TempDir tmp;
+    for (const char* scale : {"1", "2"}) {
+        tmp.mkdir(scale);
+        const std::string filter = "--gtest_filter=CommandsFixture.GrabWindowsForTheScaleComparison";
+        const std::string outDir = tmp / scale;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("QT_SCALE_FACTOR", scale, 1);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            setenv("PIXMORPH_GRAB_OUT", outDir.c_str(), 1);
+            execl("/proc/self/exe", "test_app", filter.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the grab at scale " << scale << " failed";
+    }
+    for (const char* name : {"main.png", "popup.png", "about.png"}) {
+        SCOPED_TRACE(name);
+        const QImage one = QImage(QString::fromStdString(tmp / ("1/" + std::string(name))))
+                               .convertToFormat(QImage::Format_RGB32);
+        const QImage two = QImage(QString::fromStdString(tmp / ("2/" + std::string(name))))
+                               .convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(one.isNull());
+        ASSERT_EQ(two.size(), one.size() * 2);
+        int wrong = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < two.height(); ++y)
+            for (int x = 0; x < two.width(); ++x)
+                if (two.pixel(x, y) != one.pixel(x / 2, y / 2) && wrong++ == 0)
+                    first = QPoint(x, y);
+        EXPECT_EQ(wrong, 0) << "first at " << first.x() << ", " << first.y();
+    }
+}
