@@ -823,12 +823,17 @@ void RoundScaleFactor()
 {
     // The program draws in 96-dpi pixels; only a whole scale factor shows them as crisp blocks.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
-    if (const char* set = std::getenv("QT_SCALE_FACTOR"); set && *set) {
-        char* end = nullptr;
-        const double factor = std::strtod(set, &end);
-        if (end != set && factor > 0)
-            setenv("QT_SCALE_FACTOR", std::to_string(std::max(1L, std::lround(factor))).c_str(), 1);
-    }
+    if (const char* set = std::getenv("QT_SCALE_FACTOR"); set && *set)
+        setenv("QT_SCALE_FACTOR", WholeScaleFactor(set).c_str(), 1);
+}
+
+std::string WholeScaleFactor(const std::string& factor)
+{
+    char* end = nullptr;
+    const double value = std::strtod(factor.c_str(), &end);
+    if (end == factor.c_str() || !(value > 0) || value > 64)
+        return factor; // not a factor Qt would take either
+    return std::to_string(std::max(1L, std::lround(value)));
 }
 
 namespace {

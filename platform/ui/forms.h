@@ -210,6 +210,8 @@ void PlatformInitialize(int& argc, char** argv);
 // Rounds the scale factor to a whole number, the user's QT_SCALE_FACTOR and the screen's alike,
 // so that every pixel of ours is a whole block of device pixels. Part of PlatformInitialize.
 void RoundScaleFactor();
+// A scale factor's text rounded to the nearest whole number, at least 1 ("1.5" gives "2").
+std::string WholeScaleFactor(const std::string& factor);
 
 class TApplication : public TComponent {
 public:

@@ -625,3 +625,12 @@ TEST_F(Fixture, WindowRegionAndTopmostPlacement)
 }
 
 } // namespace
+
+TEST(WindowingServices, ScaleFactorsRoundToWholeNumbers)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"1", "1"}, {"2", "2"}, {"1.5", "2"}, {"1.25", "1"}, {"2.75", "3"}, {"0.5", "1"}, {"0.2", "1"}, {"x", "x"},
+    };
+    for (const auto& [given, whole] : cases)
+        EXPECT_EQ(WholeScaleFactor(given), whole) << given;
+}
