@@ -61,5 +61,17 @@ expect_thumbnail 0000ff "after the first click on the mode toggle"
 click 24 19
 expect_thumbnail ff0000 "after the second click on the mode toggle"
 
+# Button 4 opens the about box with the focus on its button, so Enter closes it, the first time.
+click 474 18
+about=$(timeout 10 xdotool search --sync --onlyvisible --name '^About PIXMORPH$' | head -1)
+[ -n "$about" ] || fail "the about box did not open"
+sleep 0.3
+xdotool key Return
+for _ in $(seq 30); do
+    [ -z "$(xdotool search --onlyvisible --name '^About PIXMORPH$')" ] && break
+    sleep 0.1
+done
+[ -z "$(xdotool search --onlyvisible --name '^About PIXMORPH$')" ] || fail "Enter did not close the about box"
+
 close_program
 echo "PASS"

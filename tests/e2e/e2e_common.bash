@@ -28,11 +28,11 @@ fail() {
     exit 1
 }
 
-# Starts the copy of the program in $work/bin on the drive table c=$work/c and waits for its main
-# window, whose id goes to $win.
+# Starts the copy of the program in $work/bin on the drive table $drives (c=$work/c unless the
+# script sets it) and waits for its main window, whose id goes to $win.
 caption="Icon-to-Bitmap  Conversion Tool from Morvane"
 start_program() {
-    PIXMORPH_DRIVES="c=$work/c" "$work/bin/pixmorph" 2>"$work/stderr.txt" &
+    PIXMORPH_DRIVES="${drives:-c=$work/c}" "$work/bin/pixmorph" 2>"$work/stderr.txt" &
     pid=$!
     win=$(timeout 20 xdotool search --sync --name "^${caption}\$" | head -1)
     [ -n "$win" ] || fail "no window with the caption \"$caption\""

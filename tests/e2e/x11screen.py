@@ -2,6 +2,7 @@
 """What the test display shows, read from the X server itself (used by the end-to-end scripts).
 
   x11screen.py pixel X Y     the colour at screen point X,Y as RRGGBB
+  x11screen.py row X Y W     the colours of W points from X,Y rightwards, space-separated
   x11screen.py digest ID     a digest of the pixels of window ID (to tell two windows apart)
 """
 import ctypes
@@ -43,6 +44,10 @@ def image_of(window, x, y, width, height):
 if sys.argv[1] == 'pixel':
     image = image_of(x11.XDefaultRootWindow(display), int(sys.argv[2]), int(sys.argv[3]), 1, 1)
     print('%06x' % (x11.XGetPixel(image, 0, 0) & 0xFFFFFF))
+elif sys.argv[1] == 'row':
+    width = int(sys.argv[4])
+    image = image_of(x11.XDefaultRootWindow(display), int(sys.argv[2]), int(sys.argv[3]), width, 1)
+    print(' '.join('%06x' % (x11.XGetPixel(image, x, 0) & 0xFFFFFF) for x in range(width)))
 elif sys.argv[1] == 'digest':
     window = int(sys.argv[2])
     a = Attributes()
@@ -54,4 +59,4 @@ elif sys.argv[1] == 'digest':
         h.update(bytes(x11.XGetPixel(image, x, y) & 0xFF for x in range(a.width)))
     print(h.hexdigest())
 else:
-    sys.exit('usage: x11screen.py pixel X Y | digest ID')
+    sys.exit('usage: x11screen.py pixel X Y | row X Y W | digest ID')

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# End-to-end: eight drives under the test display, more than the drive tabs have room for. Every
+# drive must be reachable by mouse, scrolling the strip with its arrow buttons, and each pick must
+# show that drive's directory in the grid, the root drives' included.
+# Arguments: the built pixmorph, the source directory.
+set -uo pipefail
+program="$1"
+
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.bash"
+
+letters="a c d e f g m x"
+mkdir -p "$work/bin" "$work/c/icons"
+cp "$program" "$work/bin/pixmorph"
+printf '[General]\r\nSrcDirectory=c:\\icons\r\nLeft=120\r\nTop=80\r\n' >"$work/bin/pixmorph.ini"
+drives=""
+for letter in $letters; do
+    mkdir -p "$work/$letter"
+    drives="$drives${drives:+;}$letter=$work/$letter"
+done
+
+# One icon of its own colour in each drive's root (c:'s in c:\icons, where the program starts).
+python3 - "$work" $letters <<'PY'
+import struct, sys
+work, letters = sys.argv[1], sys.argv[2:]
+def icon(path, bgr):
+    rows = bytes(bgr + (0,)) * (32 * 32)
+    mask = b'\0' * (4 * 32)
+    head = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 32, 0, 0, 0, 0, 0, 0)
+    image = head + rows + mask
+    data = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 32, 32, 0, 0, 1, 32, len(image), 22) + image
+    open(path, 'wb').write(data)
+for i, letter in enumerate(letters):
+    where = work + ('/c/icons' if letter == 'c' else '/' + letter)
+    icon(where + '/' + letter + '.ico', (16 * i, 255 - 16 * i, 0x40))
+PY
+# The colour drive number $1 (counting from 0) was given, as RRGGBB.
+colour_of() { printf '40%02x%02x' $((255 - 16 * $1)) $((16 * $1)); }
+
+start_program
+geometry=$(xdotool getwindowgeometry "$win")
+left=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1/p')
+top=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\2/p')
+[ -n "$left" ] && [ -n "$top" ] || fail "no window position in: $geometry"
+
+click() {
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.3
+}
+colour_at() { python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" pixel "$((left + $1))" "$((top + $2))"; }
+thumbnail() { colour_at $((4 + 132 + 24)) $((34 + 37 + 18)); }
+expect_thumbnail() {
+    local seen=""
+    for _ in $(seq 30); do
+        seen=$(thumbnail) || fail "cannot read the screen"
+        [ "$seen" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2: the first thumbnail is $seen, not $1"
+}
+
+# The strip lies along the bottom of the left panel (window 5,292, 127 wide); its arrow buttons
+# sit at its right end, left of them the tabs shown, from the strip's first shown tab on.
+strip_x=5
+strip_y=$((34 + 34 + 224))
+scroll_left() { click $((strip_x + 105)) $((strip_y + 10)); }
+scroll_right() { click $((strip_x + 118)) $((strip_y + 10)); }
+# The middles of the tabs shown, in strip coordinates, found on the screen: near the strip's top
+# the tabs' black outlines part them (up to the arrow buttons, 97 pixels in).
+tab_middles() {
+    python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" row "$((left + strip_x))" "$((top + strip_y + 3))" 97 |
+        awk '{ start = -1; seen = 0; out = ""
+               for (x = 1; x <= NF; x++) {
+                   dark = $x == "000000"
+                   if (!dark && start < 0) start = x
+                   if (dark && start >= 0) {
+                       if (x - start >= 8 && seen) out = out " " int((start + x) / 2) - 1
+                       start = -1
+                   }
+                   if (dark) seen = 1
+               }
+               print out }'
+}
+
+expect_thumbnail "$(colour_of 1)" "at start on c:\\icons"
+for _ in $letters; do scroll_left; done
+i=0
+first=0
+for letter in $letters; do
+    read -r -a middles <<<"$(tab_middles)"
+    while [ $((i - first)) -ge ${#middles[@]} ]; do
+        scroll_right
+        first=$((first + 1))
+        read -r -a middles <<<"$(tab_middles)"
+        [ $first -le $i ] || fail "the tab of $letter cannot be scrolled into view"
+    done
+    click $((strip_x + middles[i - first])) $((strip_y + 10))
+    expect_thumbnail "$(colour_of $i)" "after picking the tab of $letter:"
+    i=$((i + 1))
+done
+close_program
+echo "PASS"
