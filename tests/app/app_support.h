@@ -72,6 +72,9 @@ struct MainFormFixture : ::testing::Test {
     // The main block's steps: the application objects, then the window, shown.
     void Start()
     {
+        // As in a fresh process: the tree's notifications count only from the window's show step,
+        // also when a test starts the window again.
+        DirEventsOn = false;
         CreateApplicationObjects();
         form = new TMainForm(&App());
         ShowAndWait(form);
