@@ -341,7 +341,11 @@ bool TKSTransForm::NonClientMessage(TMessage& msg)
     if (!form_ || !attached_)
         return false;
     const TPoint screen = Point(LoWordSigned(msg.LParam), HiWordSigned(msg.LParam));
-    const TPoint p = Point(screen.X - form_->Left(), screen.Y - form_->Top());
+    // Window coordinates start at the corner of the frame this component draws, which lies
+    // inside whatever frame a window manager adds.
+    const TPoint client = form_->ClientOrigin();
+    const TRect margins = form_->NonClientMargins();
+    const TPoint p = Point(screen.X - (client.X - margins.Left), screen.Y - (client.Y - margins.Top));
     switch (msg.Msg) {
     case WM_NCHITTEST:
         msg.Result = ButtonAt(p) ? HTSYSMENU : BarRect().Contains(p) ? HTCAPTION : HTBORDER;
