@@ -1,4 +1,5 @@
 #include "app/render/convert.h"
+#include "app/render/convert_write.h"
 #include "app/render/glyph.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/files.h"
@@ -16,6 +17,8 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <set>
+#include <system_error>
 #include <ostream>
 #include <sys/stat.h>
 #include <thread>
@@ -54,8 +57,10 @@ const char* const HelpText =
     "\n"
     "A bitmap appears only once it is complete, so an interrupted run leaves no partial file.\n"
     "An existing bitmap is never replaced without --force, even by another run at the same\n"
-    "time. When two icons give the same bitmap name (\"a.ico\" and \"a.b.ico\"), the first one\n"
-    "named is converted and the other reported as kept.\n"
+    "time. --force replaces a symbolic link in a bitmap's place, never the file it points to;\n"
+    "no bitmap replaces one of the icons given. When two icons give the same bitmap name\n"
+    "(\"a.ico\" and \"a.b.ico\"), the first one named is converted and the other reported as\n"
+    "kept.\n"
     "\n"
     "Reports on standard error: \"skipped NAME: REASON\" for a file that is not a valid icon or\n"
     "whose bitmap cannot be written, \"kept NAME: REASON\" for a bitmap left as it was. On a\n"
@@ -67,7 +72,7 @@ const char* const HelpText =
 struct Options {
     int Width = 32;
     int Height = 32;
-    std::string OutputDir;
+    std::string OutputDir = {};
     bool Force = false;
     bool Recursive = false;
     unsigned Jobs = 0;
@@ -80,7 +85,8 @@ struct UsageError {
 
 bool parseSide(const std::string& text, int& side)
 {
-    if (text.empty() || text.size() > 2 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 2 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     side = std::stoi(text);
     return side >= MinGlyphSide && side <= MaxGlyphSide;
@@ -136,8 +142,9 @@ std::optional<Options> parseArguments(const std::vector<std::string>& args)
                 throw UsageError{"--output needs a directory"};
             o.OutputDir = value;
         } else {
-            const bool digits = !value.empty() && value.size() <= 4 &&
-                                std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+            const bool digits =
+                !value.empty() && value.size() <= 4 &&
+                std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
             if (!digits || std::stoi(value) < 1)
                 throw UsageError{"--jobs wants a number from 1 to 9999, not \"" + value + "\""};
             o.Jobs = static_cast<unsigned>(std::stoi(value));
@@ -188,6 +195,8 @@ struct Task {
     std::string Output; // the bitmap's path
     std::optional<Result> Known;
     std::string Subdir; // below the directory named on the command line ("a/b"), for --output
+    std::string OutputDir = {};
+    int Dir = -1; // the output directory's number in the writer
 };
 
 bool isPictureName(const std::string& name)
@@ -258,7 +267,8 @@ std::string directoryKey(const std::string& dir, std::map<std::string, std::stri
     if (it != cache.end())
         return it->second;
     struct stat st {};
-    std::string key = stat(dir.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : dir;
+    std::string key =
+        stat(dir.c_str(), &st) == 0 ? std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) : dir;
     return cache.emplace(dir, key).first->second;
 }
 
@@ -284,6 +294,15 @@ std::vector<Task> planTasks(const Options& o)
     std::map<std::string, std::string> dirKeys;
     std::map<std::string, std::string> claimed;             // directory key + name -> input
     std::map<std::string, std::optional<std::string>> made; // subdirectory -> failure
+    // No output may be one of the inputs, whatever its name or links.
+    std::set<std::pair<dev_t, ino_t>> inputFiles;
+    std::set<std::string> inputPaths;
+    for (const Task& t : tasks) {
+        struct stat st {};
+        if (!t.Known && stat(t.Input.c_str(), &st) == 0)
+            inputFiles.emplace(st.st_dev, st.st_ino);
+        inputPaths.insert(t.Input);
+    }
     for (Task& t : tasks) {
         if (t.Known)
             continue;
@@ -303,18 +322,31 @@ std::vector<Task> planTasks(const Options& o)
             }
             dir = joinPath(o.OutputDir, t.Subdir);
         }
+        t.OutputDir = dir;
         t.Output = joinPath(dir, name);
+        struct stat st {};
+        if (inputPaths.count(t.Output) ||
+            (stat(t.Output.c_str(), &st) == 0 && inputFiles.count({st.st_dev, st.st_ino}))) {
+            t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": would replace its own input"};
+            continue;
+        }
         const auto [it, fresh] = claimed.emplace(directoryKey(dir, dirKeys) + "/" + name, t.Input);
         if (!fresh)
-            t.Known = Result{Outcome::Kept, "kept " + t.Output + ": written from " + it->second + " in this run"};
+            t.Known =
+                Result{Outcome::Kept, "kept " + t.Output + ": written from " + it->second + " in this run"};
     }
     return tasks;
 }
 
-// The glyph file of an icon, or the reason it has none.
+// The glyph file of an icon, or the reason it has none: any failure while converting one icon
+// is that icon's report, never the end of the run.
 std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Options& o)
 {
+    const auto skipped = [&](const std::string& reason) {
+        return Result{Outcome::Skipped, "skipped " + t.Input + ": " + reason};
+    };
     try {
+        GlyphWriter::atPoint("render");
         TIcon icon;
         const std::string name = baseName(t.Input);
         if (MatchesMask(name, "*.png")) {
@@ -328,109 +360,72 @@ std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Optio
         }
         return GlyphFileBytes(RenderIconGlyph(icon, o.Width, o.Height));
     } catch (const Exception& e) {
-        return Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};
+        return skipped(e.Message());
     } catch (const std::bad_alloc&) {
-        return Result{Outcome::Skipped, "skipped " + t.Input + ": out of memory"};
+        return skipped("out of memory");
+    } catch (const std::exception& e) {
+        return skipped(e.what());
+    } catch (...) {
+        return skipped("conversion failed");
     }
 }
 
-Result writeFailure(const Task& t, const EInOutError& e)
+Result keptResult(const Task& t)
 {
-    if (e.ErrorCode == deFileExists)
-        return {Outcome::Kept, "kept " + t.Output + ": it exists (--force replaces it)"};
-    return {Outcome::Skipped, "skipped " + t.Input + ": " + e.Message()};
+    return {Outcome::Kept, "kept " + t.Output + ": it exists (--force replaces it)"};
 }
 
-// Writes through the DOS layer's writers: exclusive unless forced, complete before it appears.
-Result writeNamed(const Task& t, const Options& o, const std::vector<uint8_t>& bytes)
+// Shows a report as `ls -b` shows names: control characters, bytes that are no UTF-8 and the C1
+// controls as escapes, so that no file name can drive the terminal.
+std::string escapedForTerminal(const std::string& text)
 {
-    try {
-        if (!o.Force) {
-            WriteFileExclusive(HostPath{t.Output}, bytes);
-        } else {
-            // The replacing writer falls back to writing in place in a directory it may not add
-            // to; a batch run would rather report the file than risk leaving half of it.
-            if (access(parentOf(t.Output).c_str(), W_OK) != 0)
-                RaiseDosError(deAccessDenied, t.Output);
-            WriteFileReplacing(HostPath{t.Output}, bytes);
-        }
-    } catch (const EInOutError& e) {
-        return writeFailure(t, e);
-    }
-    return {};
-}
-
-// A complete glyph file that has no name yet: an unnamed file in the output directory, linked
-// under its name only once its data is on the disk. Linking fails when the name exists, so the
-// keep-unless-forced check and the write are one step, and no temporary name ever shows.
-class UnnamedFile {
-public:
-    UnnamedFile() = default;
-    UnnamedFile(UnnamedFile&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
-    UnnamedFile& operator=(UnnamedFile&& o) noexcept
-    {
-        std::swap(fd_, o.fd_);
-        return *this;
-    }
-    ~UnnamedFile()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-
-    // False when the file system cannot make unnamed files (use writeNamed then); raises
-    // EInOutError for other failures.
-    bool create(const std::string& output, const std::vector<uint8_t>& bytes)
-    {
-        fd_ = open(parentOf(output).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd_ < 0) {
-            if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
-                return false;
-            RaiseHostError(errno, output, output);
-        }
-        for (size_t at = 0; at < bytes.size();) {
-            const ssize_t n = write(fd_, bytes.data() + at, bytes.size() - at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                RaiseHostError(n < 0 ? errno : ENOSPC, output, output);
-            at += static_cast<size_t>(n);
-        }
-        return true;
-    }
-
-    int fd() const { return fd_; }
-
-    void link(const std::string& output) const
-    {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, output.c_str(), AT_SYMLINK_FOLLOW) != 0)
-            RaiseHostError(errno, output, output);
-    }
-
-private:
-    int fd_ = -1;
-};
-
-// Unnamed files are linked through /proc; without it every file takes the named way.
-bool canLinkUnnamed()
-{
-    struct stat st {};
-    return stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Puts the data of the staged files on the disk: one file system sync for each device among
-// them rather than one sync a file, which would make the disk, not the rendering, set the pace.
-void syncStaged(const std::vector<std::pair<size_t, UnnamedFile>>& staged)
-{
-    std::vector<dev_t> synced;
-    for (const auto& [index, file] : staged) {
-        struct stat st {};
-        if (fstat(file.fd(), &st) != 0 || std::find(synced.begin(), synced.end(), st.st_dev) != synced.end())
+    std::string out;
+    const auto octal = [&out](unsigned char c) {
+        out += '\\';
+        out += static_cast<char>('0' + (c >> 6));
+        out += static_cast<char>('0' + ((c >> 3) & 7));
+        out += static_cast<char>('0' + (c & 7));
+    };
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        static const char* const named = "abtnvfr";
+        if (c >= 7 && c <= 13) {
+            out += '\\';
+            out += named[c - 7];
+            ++i;
             continue;
-        syncfs(file.fd());
-        synced.push_back(st.st_dev);
+        }
+        if (c < 0x20 || c == 0x7F) {
+            octal(c);
+            ++i;
+            continue;
+        }
+        if (c == '\\') {
+            out += "\\\\";
+            ++i;
+            continue;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        // A UTF-8 sequence passes whole when it is well formed and no C1 control (U+0080..U+009F).
+        const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        bool whole = length != 0 && i + length <= text.size();
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (whole && length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
+            whole = false;
+        if (!whole) {
+            octal(c);
+            ++i;
+            continue;
+        }
+        out.append(text, i, length);
+        i += length;
     }
+    return out;
 }
 
 // Reports and the progress line share standard error; one lock keeps their lines whole.
@@ -447,7 +442,7 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         if (!r.Report.empty()) {
             clearLine();
-            s_.Err << r.Report << '\n';
+            s_.Err << escapedForTerminal(r.Report) << '\n';
         }
         if (s_.Progress && now - lastDrawn_.load() >= std::chrono::milliseconds(100)) {
             lastDrawn_ = now;
@@ -507,74 +502,84 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
         return ExitConverted;
     }
     const Options& o = *parsed;
-    const std::vector<Task> tasks = planTasks(o);
+    std::vector<Task> tasks = planTasks(o);
     if (std::any_of(tasks.begin(), tasks.end(),
                     [](const Task& t) { return !t.Known && MatchesMask(baseName(t.Input), "*.svg"); }))
         PrepareSvgRendering();
 
     std::vector<Outcome> outcomes(tasks.size(), Outcome::Converted);
     Reporter reporter(streams, tasks.size());
-    const bool linkUnnamed = canLinkUnnamed();
-    const size_t threads = std::min<size_t>(o.Jobs, std::max<size_t>(1, tasks.size()));
-    // Icons are taken a few at a time so that one sync serves several files; small runs still
-    // spread over every job.
-    const size_t chunk = std::clamp<size_t>(tasks.size() / (threads * 4), 1, 16);
-    std::atomic<size_t> next{0};
     auto finish = [&](size_t i, const Result& r) {
         outcomes[i] = r.Kind;
         reporter.done(r);
     };
+    GlyphWriter writer(o.Force, [&](size_t i, WriteResult w, const std::string& reason) {
+        if (w == WriteResult::Written)
+            finish(i, Result{});
+        else if (w == WriteResult::Exists)
+            finish(i, keptResult(tasks[i]));
+        else
+            finish(i, Result{Outcome::Skipped, "skipped " + tasks[i].Input + ": " + reason});
+    });
+    std::map<std::string, int> dirs;
+    for (Task& t : tasks) {
+        if (t.Known)
+            continue;
+        auto [it, fresh] = dirs.emplace(t.OutputDir, -1);
+        if (fresh)
+            it->second = writer.addDirectory(t.OutputDir);
+        t.Dir = it->second;
+        if (t.Dir < 0)
+            t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": " + WriteErrorText(errno, t.Output)};
+    }
+
+    std::atomic<size_t> next{0};
     auto work = [&] {
-        std::vector<std::pair<size_t, UnnamedFile>> staged;
-        for (size_t first; (first = next.fetch_add(chunk)) < tasks.size();) {
-            staged.clear();
-            for (size_t i = first; i < std::min(tasks.size(), first + chunk); ++i) {
-                const Task& t = tasks[i];
-                if (t.Known) {
-                    finish(i, *t.Known);
-                    continue;
-                }
-                auto rendered = renderTask(t, o);
-                if (const Result* failed = std::get_if<Result>(&rendered)) {
-                    finish(i, *failed);
-                    continue;
-                }
-                const auto& bytes = std::get<std::vector<uint8_t>>(rendered);
-                if (o.Force || !linkUnnamed) {
-                    finish(i, writeNamed(t, o, bytes));
-                    continue;
-                }
-                try {
-                    UnnamedFile file;
-                    if (file.create(t.Output, bytes))
-                        staged.emplace_back(i, std::move(file));
-                    else
-                        finish(i, writeNamed(t, o, bytes));
-                } catch (const EInOutError& e) {
-                    finish(i, writeFailure(t, e));
-                }
+        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
+            const Task& t = tasks[i];
+            if (t.Known) {
+                finish(i, *t.Known);
+                continue;
             }
-            syncStaged(staged);
-            for (const auto& [i, file] : staged) {
-                try {
-                    file.link(tasks[i].Output);
-                    finish(i, Result{});
-                } catch (const EInOutError& e) {
-                    finish(i, writeFailure(tasks[i], e));
-                }
+            // Keeping needs no bitmap, and is reported even where nothing could be written.
+            if (!o.Force && writer.exists(t.Dir, baseName(t.Output))) {
+                finish(i, keptResult(t));
+                continue;
+            }
+            auto rendered = renderTask(t, o);
+            if (const Result* failed = std::get_if<Result>(&rendered)) {
+                finish(i, *failed);
+                continue;
+            }
+            try {
+                writer.write(i, t.Dir, t.Output, std::get<std::vector<uint8_t>>(rendered));
+            } catch (const std::exception& e) {
+                finish(i, Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.what()});
+            } catch (...) {
+                finish(i, Result{Outcome::Skipped, "skipped " + t.Input + ": the bitmap cannot be written"});
             }
         }
     };
+    // The system may refuse threads (a process limit): the run goes on with those it gave.
+    writer.startCommitThread();
+    const size_t threads = std::min<size_t>(o.Jobs, std::max<size_t>(1, tasks.size()));
     std::vector<std::thread> pool;
-    for (size_t i = 1; i < threads; ++i)
-        pool.emplace_back(work);
+    for (size_t i = 1; i < threads; ++i) {
+        try {
+            pool.push_back(StartThread(work));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     work();
     for (std::thread& t : pool)
         t.join();
+    writer.finish();
     reporter.finish();
 
     const auto count = [&](Outcome k) { return std::count(outcomes.begin(), outcomes.end(), k); };
-    const auto converted = count(Outcome::Converted), skipped = count(Outcome::Skipped), kept = count(Outcome::Kept);
+    const auto converted = count(Outcome::Converted), skipped = count(Outcome::Skipped),
+               kept = count(Outcome::Kept);
     streams.Out << converted << " converted, " << skipped << " skipped, " << kept << " kept\n";
     return skipped + kept == 0 ? ExitConverted : ExitIncomplete;
 }

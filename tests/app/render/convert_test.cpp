@@ -1,5 +1,6 @@
 // pixmorph-convert run in-process on real files in temporary directories.
 #include "app/render/convert.h"
+#include "app/render/convert_write.h"
 #include "app/render/glyph.h"
 #include "support/iconfactory.h"
 #include "support/testutil.h"
@@ -10,7 +11,13 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -36,7 +43,10 @@ Outcome Convert(const std::vector<std::string>& args, bool progress = false)
     return r;
 }
 
-std::vector<uint8_t> Icon(uint32_t colour, int bits = 4) { return BuildIco({SolidEntry(32, 32, bits, colour)}); }
+std::vector<uint8_t> Icon(uint32_t colour, int bits = 4)
+{
+    return BuildIco({SolidEntry(32, 32, bits, colour)});
+}
 
 // What the convert button writes for these icon bytes at w x h.
 std::vector<uint8_t> GlyphOf(const std::vector<uint8_t>& ico, int w = 32, int h = 32)
@@ -59,7 +69,10 @@ std::vector<std::string> Listing(const std::string& dir)
     return names;
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 // Runs body in a child process, as nobody when we are root (root may write anywhere), and
 // returns its exit status.
@@ -87,8 +100,10 @@ protected:
 TEST(GlyphFileName, IsTheLowerCaseNameBeforeTheFirstDot)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Logo.V2.ico", "logo.bmp"}, {"ABC.ICO", "abc.bmp"}, {"noext", "noext.bmp"},
-        {"\xC3\x84Z.ico", "\xC3\x84z.bmp"}, {".hidden.ico", ""}, {".ico", ""}, {"a..ico", "a.bmp"},
+        {"Logo.V2.ico", "logo.bmp"}, {"ABC.ICO", "abc.bmp"},
+        {"noext", "noext.bmp"},      {"\xC3\x84Z.ico", "\xC3\x84z.bmp"},
+        {".hidden.ico", ""},         {".ico", ""},
+        {"a..ico", "a.bmp"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(GlyphFileName(in), out) << in;
@@ -106,9 +121,9 @@ TEST_F(ConvertCommand, DirectoryInputConvertsEveryIcoBesideItAndNothingElse)
     EXPECT_EQ(r.Status, ExitConverted) << r.Err;
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(r.Out, "3 converted, 0 skipped, 0 kept\n");
-    EXPECT_EQ(Listing(tmp / "icons"), (std::vector<std::string>{".hidden.ico", "BLUE.Ico", "Red.ico", "blue.bmp",
-                                                                "folder.ico", "notes.txt", "red.bmp", "white.bmp",
-                                                                "white.v2.ICO"}));
+    EXPECT_EQ(Listing(tmp / "icons"),
+              (std::vector<std::string>{".hidden.ico", "BLUE.Ico", "Red.ico", "blue.bmp", "folder.ico",
+                                        "notes.txt", "red.bmp", "white.bmp", "white.v2.ICO"}));
     EXPECT_EQ(testutil::readFile(tmp / "icons/red.bmp"), GlyphOf(red));
     EXPECT_EQ(testutil::readFile(tmp / "icons/blue.bmp"), GlyphOf(blue));
     EXPECT_EQ(testutil::readFile(tmp / "icons/white.bmp"), GlyphOf(white));
@@ -123,11 +138,13 @@ TEST_F(ConvertCommand, OutputDirectorySizeAndOneJobOrMany)
     tmp.mkdir("out8");
     for (const char* jobs : {"1", "8"}) {
         const std::string out = tmp / (std::string("out") + jobs);
-        const Outcome r = Convert({"--size", "16x24", "--jobs", jobs, "--output=" + out, tmp / "in", tmp / "single/Lone.ico"});
+        const Outcome r = Convert(
+            {"--size", "16x24", "--jobs", jobs, "--output=" + out, tmp / "in", tmp / "single/Lone.ico"});
         EXPECT_EQ(r.Status, ExitConverted) << r.Err;
         EXPECT_EQ(Listing(out).size(), 21u);
         for (int i = 0; i < 20; ++i)
-            EXPECT_EQ(testutil::readFile(out + "/i" + std::to_string(i) + ".bmp"), GlyphOf(i % 2 ? red : blue, 16, 24));
+            EXPECT_EQ(testutil::readFile(out + "/i" + std::to_string(i) + ".bmp"),
+                      GlyphOf(i % 2 ? red : blue, 16, 24));
         EXPECT_EQ(testutil::readFile(out + "/lone.bmp"), GlyphOf(white, 16, 24));
     }
     EXPECT_EQ(Listing(tmp / "in").size(), 20u) << "nothing written beside the icons";
@@ -141,7 +158,8 @@ TEST_F(ConvertCommand, ExistingBitmapIsKeptUnlessForced)
     Outcome r = Convert({tmp / "a.ico", tmp / "b.ico"});
     EXPECT_EQ(r.Status, ExitIncomplete);
     EXPECT_TRUE(Has(r.Err, "kept " + (tmp / "a.bmp") + ": it exists")) << r.Err;
-    EXPECT_EQ(testutil::readFile(tmp / "a.bmp"), std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_EQ(testutil::readFile(tmp / "a.bmp"),
+              std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
     EXPECT_EQ(testutil::readFile(tmp / "b.bmp"), GlyphOf(blue));
 
     ASSERT_EQ(chmod((tmp / "a.bmp").c_str(), 0640), 0);
@@ -169,7 +187,8 @@ TEST_F(ConvertCommand, BrokenFilesAreSkippedAndTheOthersConverted)
     EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 4);
     EXPECT_EQ(r.Out, "1 converted, 4 skipped, 0 kept\n");
     EXPECT_EQ(testutil::readFile(tmp / "d/good.bmp"), GlyphOf(red));
-    EXPECT_EQ(Listing(tmp / "d"), (std::vector<std::string>{"cursor.ico", "cut.ico", "good.bmp", "good.ico", "text.ico"}));
+    EXPECT_EQ(Listing(tmp / "d"),
+              (std::vector<std::string>{"cursor.ico", "cut.ico", "good.bmp", "good.ico", "text.ico"}));
 }
 
 TEST_F(ConvertCommand, UnwritableOutputDirectoryIsReportedWithoutAPartialFile)
@@ -184,10 +203,12 @@ TEST_F(ConvertCommand, UnwritableOutputDirectoryIsReportedWithoutAPartialFile)
     ASSERT_EQ(chmod((tmp / "ro2").c_str(), 0555), 0);
     // Exit status of the child: the command's status, plus 10 when the report was missing.
     const auto attempt = [&](std::vector<std::string> args, const std::string& output) {
-        return InChild([args, output] {
-            const Outcome r = Convert(args);
-            return r.Status + (Has(r.Err, "Access denied: " + output) ? 0 : 10);
-        }, true);
+        return InChild(
+            [args, output] {
+                const Outcome r = Convert(args);
+                return r.Status + (Has(r.Err, "Access denied: " + output) ? 0 : 10);
+            },
+            true);
     };
     EXPECT_EQ(attempt({"--output", tmp / "ro2", tmp / "a.ico"}, tmp / "ro2/a.bmp"), ExitIncomplete);
     EXPECT_EQ(attempt({"--force", "--output", tmp / "ro", tmp / "a.ico"}, tmp / "ro/a.bmp"), ExitIncomplete)
@@ -206,15 +227,18 @@ TEST_F(ConvertCommand, WriteFailingHalfWayLeavesNoPartialFile)
     tmp.write("out/b.bmp", "old");
     // A file-size limit below one glyph file makes the host refuse the rest of each write, as a
     // full disk would.
-    const int status = InChild([&] {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return 100;
-        const Outcome fresh = Convert({"--output", tmp / "out", tmp / "a.ico"});
-        const Outcome forced = Convert({"--force", "--output", tmp / "out", tmp / "b.ico"});
-        return fresh.Status * 10 + forced.Status + (Has(fresh.Err, "skipped") && Has(forced.Err, "skipped") ? 0 : 50);
-    }, false);
+    const int status = InChild(
+        [&] {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1000, 1000};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 100;
+            const Outcome fresh = Convert({"--output", tmp / "out", tmp / "a.ico"});
+            const Outcome forced = Convert({"--force", "--output", tmp / "out", tmp / "b.ico"});
+            return fresh.Status * 10 + forced.Status +
+                   (Has(fresh.Err, "skipped") && Has(forced.Err, "skipped") ? 0 : 50);
+        },
+        false);
     EXPECT_EQ(status, ExitIncomplete * 10 + ExitIncomplete);
     EXPECT_EQ(Listing(tmp / "out"), std::vector<std::string>{"b.bmp"});
     EXPECT_EQ(testutil::readFile(tmp / "out/b.bmp"), std::vector<uint8_t>({'o', 'l', 'd'}));
@@ -250,7 +274,8 @@ TEST_F(ConvertCommand, UsageErrorsPrintTheUsageAndConvertNothing)
 
     const Outcome help = Convert({"--help"});
     EXPECT_EQ(help.Status, ExitConverted);
-    for (const char* part : {"--size WxH", "--output DIR", "--force", "--jobs N", "Exit status", "skipped NAME: REASON"})
+    for (const char* part :
+         {"--size WxH", "--output DIR", "--force", "--jobs N", "Exit status", "skipped NAME: REASON"})
         EXPECT_TRUE(Has(help.Out, part)) << part;
 }
 
@@ -311,4 +336,414 @@ TEST_F(ConvertCommand, ProgressLineIsShownOnlyWhenAskedAndClearedAtTheEnd)
     ASSERT_EQ(unlink((tmp / "a.bmp").c_str()), 0);
     const Outcome quiet = Convert({tmp / "a.ico", tmp / "bad.ico"});
     EXPECT_FALSE(Has(quiet.Err, "\r")) << quiet.Err;
+}
+
+namespace {
+
+// Sets a test seam for the lifetime of the object.
+template <typename T> class Seam {
+public:
+    Seam(T& seam, T value) : seam_(seam), old_(seam) { seam_ = value; }
+    ~Seam() { seam_ = old_; }
+
+private:
+    T& seam_;
+    T old_;
+};
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+std::vector<std::string> TemporariesIn(const std::string& dir)
+{
+    std::vector<std::string> temps;
+    for (const std::string& name : Listing(dir))
+        if (name.rfind(".pixmorph-", 0) == 0)
+            temps.push_back(name);
+    return temps;
+}
+
+void Backdate(const std::string& path)
+{
+    const timespec times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+} // namespace
+
+TEST_F(ConvertCommand, NewFilesTakeTheUmaskAndNoRunChangesIt)
+{
+    for (int i = 0; i < 40; ++i)
+        tmp.write("in/i" + std::to_string(i) + ".ico", red);
+    const mode_t before = umask(0);
+    for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
+        for (const bool force : {false, true}) {
+            for (const bool unnamed : {true, false}) {
+                Seam<bool> files(convert_testing::UnnamedFiles, unnamed);
+                const std::string out =
+                    tmp / ("out" + std::to_string(mask) + (force ? "f" : "") + (unnamed ? "u" : ""));
+                ASSERT_EQ(::mkdir(out.c_str(), 0777), 0);
+                umask(mask);
+                std::vector<std::string> args = {"--jobs", "8", "--output", out, tmp / "in"};
+                if (force)
+                    args.insert(args.begin(), "--force");
+                const Outcome r = Convert(args);
+                const mode_t after = umask(0);
+                EXPECT_EQ(after, mask) << "the process mask is left as it was";
+                EXPECT_EQ(r.Status, ExitConverted) << r.Err;
+                for (int i = 0; i < 40; ++i)
+                    EXPECT_EQ(ModeOf(out + "/i" + std::to_string(i) + ".bmp") & 0777, 0666 & ~mask)
+                        << out << " file " << i;
+            }
+        }
+    }
+    umask(before);
+}
+
+TEST_F(ConvertCommand, ForceReplacesASymbolicLinkItselfAndWithoutItTheLinkIsKept)
+{
+    tmp.write("a.ico", red);
+    tmp.write("elsewhere/victim.txt", "victim");
+    struct Case {
+        const char* target; // what the link in the output directory points to
+        const char* mustStayAbsent;
+    };
+    for (const Case& c :
+         {Case{"../elsewhere/victim.txt", ""}, Case{"../elsewhere/nothere", "elsewhere/nothere"}}) {
+        for (const bool force : {false, true}) {
+            const std::string out = tmp / "out", link = out + "/a.bmp";
+            tmp.mkdir("out");
+            unlink(link.c_str());
+            ASSERT_EQ(symlink(c.target, link.c_str()), 0);
+            std::vector<std::string> args = {"--output", out, tmp / "a.ico"};
+            if (force)
+                args.insert(args.begin(), "--force");
+            const Outcome r = Convert(args);
+            EXPECT_EQ(testutil::readFile(tmp / "elsewhere/victim.txt"),
+                      std::vector<uint8_t>({'v', 'i', 'c', 't', 'i', 'm'}));
+            if (*c.mustStayAbsent) {
+                EXPECT_FALSE(testutil::fileExists(tmp / c.mustStayAbsent))
+                    << "nothing made through a dangling link";
+            }
+            if (force) {
+                EXPECT_EQ(r.Status, ExitConverted) << r.Err;
+                EXPECT_TRUE(S_ISREG(ModeOf(link))) << "the link itself is replaced";
+                EXPECT_EQ(testutil::readFile(link), GlyphOf(red));
+            } else {
+                EXPECT_EQ(r.Err, "kept " + link + ": it exists (--force replaces it)\n");
+                EXPECT_TRUE(S_ISLNK(ModeOf(link)));
+            }
+        }
+    }
+    EXPECT_EQ(Listing(tmp / "elsewhere"), std::vector<std::string>{"victim.txt"});
+}
+
+TEST_F(ConvertCommand, AnOutputThatIsAnInputIsNeverWritten)
+{
+    tmp.write("photo.bmp", red); // an icon under a bitmap's name: its output is itself
+    tmp.write("in/a.ico", blue);
+    tmp.mkdir("hard");
+    tmp.mkdir("soft");
+    ASSERT_EQ(link((tmp / "in/a.ico").c_str(), (tmp / "hard/a.bmp").c_str()), 0);
+    ASSERT_EQ(symlink("../in/a.ico", (tmp / "soft/a.bmp").c_str()), 0);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{tmp / "photo.bmp"}, tmp / "photo.bmp"},
+        {{"--output", tmp / "hard", tmp / "in/a.ico"}, tmp / "in/a.ico"},
+        {{"--output", tmp / "soft", tmp / "in"}, tmp / "in/a.ico"},
+    };
+    for (const auto& [args, input] : cases) {
+        for (const bool force : {false, true}) {
+            std::vector<std::string> a = args;
+            if (force)
+                a.insert(a.begin(), "--force");
+            const Outcome r = Convert(a);
+            EXPECT_EQ(r.Status, ExitIncomplete);
+            EXPECT_EQ(r.Err, "skipped " + input + ": would replace its own input\n") << force;
+        }
+    }
+    EXPECT_EQ(testutil::readFile(tmp / "photo.bmp"), red);
+    EXPECT_EQ(testutil::readFile(tmp / "in/a.ico"), blue);
+    EXPECT_TRUE(S_ISLNK(ModeOf(tmp / "soft/a.bmp")));
+}
+
+TEST_F(ConvertCommand, RefusedThreadsLeaveTheRunToThoseItHas)
+{
+    for (int i = 0; i < 30; ++i)
+        tmp.write("in/i" + std::to_string(i) + ".ico", i % 2 ? red : blue);
+    Seam<size_t> batch(convert_testing::BatchSize, 4);
+    for (const int allowed : {0, 1, 3}) {
+        for (const bool force : {false, true}) {
+            Seam<int> threads(convert_testing::ThreadsAllowed, allowed);
+            const std::string out = tmp / ("out" + std::to_string(allowed) + (force ? "f" : ""));
+            tmp.mkdir(out.substr(tmp.path().size() + 1));
+            std::vector<std::string> args = {"--jobs", "8", "--output", out, tmp / "in"};
+            if (force)
+                args.insert(args.begin(), "--force");
+            const Outcome r = Convert(args);
+            EXPECT_EQ(r.Status, ExitConverted) << allowed << r.Err;
+            EXPECT_EQ(r.Out, "30 converted, 0 skipped, 0 kept\n");
+            for (int i = 0; i < 30; ++i)
+                EXPECT_EQ(testutil::readFile(out + "/i" + std::to_string(i) + ".bmp"),
+                          GlyphOf(i % 2 ? red : blue));
+        }
+    }
+}
+
+namespace {
+int ThrowAt = 0;
+void ThrowWhenRendering(const char* point)
+{
+    if (std::string(point) != "render")
+        return;
+    if (ThrowAt == 1)
+        throw std::runtime_error("library broke");
+    if (ThrowAt == 2)
+        throw 42;
+    if (ThrowAt == 3)
+        throw std::system_error(EAGAIN, std::generic_category(), "no thread");
+}
+} // namespace
+
+TEST_F(ConvertCommand, AnyFailureInAJobSkipsOnlyThatIcon)
+{
+    tmp.write("a.ico", red);
+    tmp.write("b.ico", blue);
+    Seam<void (*)(const char*)> seam(convert_testing::AtPoint, ThrowWhenRendering);
+    for (const int kind : {1, 2, 3}) {
+        ThrowAt = kind;
+        const Outcome r = Convert({"--jobs", "2", tmp / "a.ico", tmp / "b.ico"});
+        EXPECT_EQ(r.Status, ExitIncomplete);
+        EXPECT_EQ(r.Out, "0 converted, 2 skipped, 0 kept\n") << kind;
+        EXPECT_TRUE(Has(r.Err, "skipped " + (tmp / "a.ico") + ": ")) << r.Err;
+    }
+    ThrowAt = 0;
+    EXPECT_EQ(Listing(tmp.path()), (std::vector<std::string>{"a.ico", "b.ico"}));
+}
+
+namespace {
+const char* KillAt = "";
+void KillWhenPassing(const char* point)
+{
+    if (std::string(point) == KillAt)
+        kill(getpid(), SIGKILL);
+}
+} // namespace
+
+// A kill at each point of a write: no temporary name is ever left by unnamed files but in the
+// instant a replacement has one, and the next run removes what a kill left there.
+TEST_F(ConvertCommand, AKilledRunLeavesNoTemporaryFileForLong)
+{
+    for (int i = 0; i < 6; ++i)
+        tmp.write("in/i" + std::to_string(i) + ".ico", red);
+    struct Case {
+        const char* point;
+        bool force, unnamed;
+        size_t leftBehind; // temporaries right after the kill
+    };
+    const Case cases[] = {
+        {"commit", false, true, 0},  {"commit", true, true, 0},          {"temporary name", true, true, 1},
+        {"commit", false, false, 6}, {"temporary name", true, false, 1}, {"temporary name", false, false, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string out = tmp / ("out" + std::to_string(n++));
+        tmp.mkdir(out.substr(tmp.path().size() + 1));
+        if (c.force)
+            for (int i = 0; i < 6; ++i)
+                tmp.write(out.substr(tmp.path().size() + 1) + "/i" + std::to_string(i) + ".bmp", "old");
+        std::vector<std::string> args = {"--jobs", "1", "--output", out, tmp / "in"};
+        if (c.force)
+            args.insert(args.begin(), "--force");
+        const int status = InChild(
+            [&] {
+                convert_testing::UnnamedFiles = c.unnamed;
+                convert_testing::AtPoint = KillWhenPassing;
+                KillAt = c.point;
+                Convert(args);
+                return 0;
+            },
+            false);
+        EXPECT_EQ(status, 200) << c.point << ": killed";
+        const std::vector<std::string> left = TemporariesIn(out);
+        EXPECT_EQ(left.size(), c.leftBehind) << c.point << " force " << c.force << " unnamed " << c.unnamed;
+        for (int i = 0; i < 6; ++i) {
+            const std::string bmp = out + "/i" + std::to_string(i) + ".bmp";
+            if (testutil::fileExists(bmp) && !c.force) {
+                EXPECT_EQ(testutil::readFile(bmp), GlyphOf(red)) << "a name only for a complete file";
+            }
+        }
+        // A leftover is removed only once it is stale: not by a run straight after the kill.
+        Seam<bool> files(convert_testing::UnnamedFiles, c.unnamed);
+        std::vector<std::string> again = args;
+        if (!c.force)
+            again.insert(again.begin(), "--force");
+        Convert(again);
+        EXPECT_EQ(TemporariesIn(out).size(), c.leftBehind);
+        for (const std::string& name : left)
+            Backdate(out + "/" + name);
+        const Outcome r = Convert(again);
+        EXPECT_EQ(r.Status, ExitConverted) << r.Err;
+        EXPECT_EQ(TemporariesIn(out), std::vector<std::string>{});
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(testutil::readFile(out + "/i" + std::to_string(i) + ".bmp"), GlyphOf(red));
+    }
+}
+
+TEST_F(ConvertCommand, OnlyOurOwnStaleTemporariesAreRemoved)
+{
+    tmp.write("a.ico", red);
+    tmp.write("out/.pixmorph-convert-Locked", "in use by a live run");
+    tmp.write("out/.pixmorph-Abc123", "the main window is saving");
+    tmp.write("out/.pixmorph-convert-Stale1", "left by a kill");
+    tmp.write("out/.pixmorph-convert-toolongname", "not ours");
+    for (const std::string& name : TemporariesIn(tmp / "out"))
+        Backdate(tmp / ("out/" + name));
+    const int held = open((tmp / "out/.pixmorph-convert-Locked").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    Convert({"--output", tmp / "out", tmp / "a.ico"});
+    EXPECT_EQ(TemporariesIn(tmp / "out"),
+              (std::vector<std::string>{".pixmorph-Abc123", ".pixmorph-convert-Locked",
+                                        ".pixmorph-convert-toolongname"}));
+    close(held);
+    Convert({"--output", tmp / "out", tmp / "a.ico"});
+    EXPECT_EQ(TemporariesIn(tmp / "out"),
+              (std::vector<std::string>{".pixmorph-Abc123", ".pixmorph-convert-toolongname"}));
+}
+
+TEST_F(ConvertCommand, ReportsShowControlCharactersInNamesEscaped)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"clear\033[2J.ico", "clear\\033[2J.ico"},
+        {"line\nbreak.ico", "line\\nbreak.ico"},
+        {"tab\tbell\a.ico", "tab\\tbell\\a.ico"},
+        {"csi\xC2\x9B"
+         "2J.ico",
+         "csi\\302\\2332J.ico"},
+        {"raw\x9B.ico", "raw\\233.ico"},
+        {"back\\slash.ico", "back\\\\slash.ico"},
+        {"\xC3\x84rger.ico", "\xC3\x84rger.ico"},
+    };
+    for (const auto& [name, shown] : cases) {
+        tmp.write(name, "not an icon");
+        const Outcome r = Convert({tmp / name});
+        EXPECT_EQ(r.Err.substr(0, r.Err.find(':', tmp.path().size())), "skipped " + (tmp / shown)) << shown;
+        EXPECT_EQ(r.Err.find_first_of("\033\a\t\x9B"), std::string::npos) << shown;
+        EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << shown;
+    }
+}
+
+namespace {
+
+uint32_t Crc32(const std::vector<uint8_t>& bytes, size_t from)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = from; i < bytes.size(); ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>(v >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data,
+              bool goodCrc = true)
+{
+    PutBigEndian(png, static_cast<uint32_t>(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBigEndian(png, goodCrc ? Crc32(png, start) : 0);
+}
+
+// A 32 x 32 red PNG whose text chunk fails its checksum: the decoder warns and reads on.
+std::vector<uint8_t> PngThatMakesTheDecoderWarn()
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    PutBigEndian(header, 32);
+    PutBigEndian(header, 32);
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "tEXt", {'k', 0, 'v'}, false);
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < 32; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < 32; ++x)
+            raw.insert(raw.end(), {0xFF, 0, 0, 0xFF});
+    }
+    // zlib around one stored deflate block.
+    std::vector<uint8_t> z = {0x78,
+                              0x01,
+                              0x01,
+                              static_cast<uint8_t>(raw.size()),
+                              static_cast<uint8_t>(raw.size() >> 8),
+                              static_cast<uint8_t>(~raw.size()),
+                              static_cast<uint8_t>(~raw.size() >> 8)};
+    z.insert(z.end(), raw.begin(), raw.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian(z, b << 16 | a);
+    PutChunk(png, "IDAT", z);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+} // namespace
+
+// The real command, as a user runs it: standard error holds its reports and nothing else.
+TEST_F(ConvertCommand, LibraryMessagesNeverAppearAmongTheReports)
+{
+    tmp.write("in/warns.ico", BuildIco({iconfactory::PngEntry(32, 32, PngThatMakesTheDecoderWarn())}));
+    tmp.write("in/bad.ico", "x");
+    const std::string command =
+        std::string(PIXMORPH_BINARY_DIR) + "/pixmorph-convert " + (tmp / "in") + " 2>&1 >/dev/null";
+    FILE* run = popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    std::string err;
+    char buffer[512];
+    while (size_t n = fread(buffer, 1, sizeof buffer, run))
+        err.append(buffer, n);
+    EXPECT_EQ(WEXITSTATUS(pclose(run)), ExitIncomplete);
+    EXPECT_EQ(err.rfind("skipped " + (tmp / "in/bad.ico") + ": ", 0), 0u) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(testutil::fileExists(tmp / "in/warns.bmp"));
+}
+
+// In a mount namespace of its own, so that the read-only file system goes with the child.
+TEST_F(ConvertCommand, OnAReadOnlyFileSystemAnExistingBitmapIsKept)
+{
+    tmp.write("a.ico", red);
+    tmp.write("b.ico", blue);
+    tmp.mkdir("ro");
+    const std::string ro = tmp / "ro";
+    const int status = InChild(
+        [&] {
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", ro.c_str(), "tmpfs", 0, "size=1m") != 0)
+                return 99;
+            tmp.write("ro/a.bmp", "old");
+            if (mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return 98;
+            const Outcome r = Convert({"--output", ro, tmp / "a.ico", tmp / "b.ico"});
+            const bool reported = r.Err.find("kept " + ro + "/a.bmp: it exists") != std::string::npos;
+            const bool newSkipped = r.Err.find("skipped " + (tmp / "b.ico") + ": ") != std::string::npos;
+            return r.Status + (reported ? 0 : 10) + (newSkipped ? 0 : 20);
+        },
+        false);
+    if (status == 99 || status == 98)
+        GTEST_SKIP() << "cannot mount a file system here";
+    EXPECT_EQ(status, ExitIncomplete);
 }

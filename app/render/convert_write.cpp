@@ -1,0 +1,370 @@
+#include "app/render/convert_write.h"
+#include "platform/dos/dosfs.h"
+#include "platform/dos/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace convert_testing {
+int ThreadsAllowed = -1;
+bool UnnamedFiles = true;
+size_t BatchSize = 0;
+void (*AtPoint)(const char* point) = nullptr;
+} // namespace convert_testing
+
+namespace {
+
+// Our temporary names: the shared writers' prefix, then a mark that only this command uses, so
+// that the clean-up never takes a file the main window is saving.
+const std::string TempPrefix = std::string(kTempFilePrefix) + "convert-";
+constexpr size_t TempRandomChars = 6;
+// A temporary file untouched this long whose lock nobody holds belongs to a run that is gone.
+constexpr time_t StaleSeconds = 10;
+
+std::string tempName()
+{
+    static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = TempPrefix;
+    for (size_t i = 0; i < TempRandomChars; ++i)
+        name += chars[random() % (sizeof chars - 1)];
+    return name;
+}
+
+bool isTempName(const std::string& name)
+{
+    return name.size() == TempPrefix.size() + TempRandomChars &&
+           name.compare(0, TempPrefix.size(), TempPrefix) == 0;
+}
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes what a killed run left: our temporary names, regular files of our own, untouched for a
+// while and locked by nobody (a live run holds the lock of each of its files from before the
+// file has a name until it is renamed).
+void removeStaleTemporaries(int dir)
+{
+    const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return;
+    DIR* d = fdopendir(listFd);
+    if (!d) {
+        close(listFd);
+        return;
+    }
+    const time_t now = time(nullptr);
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (!isTempName(name))
+            continue;
+        const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {
+        }, named{};
+        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+            now - held.st_mtime >= StaleSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino)
+            unlinkat(dir, name.c_str(), 0);
+        close(fd);
+    }
+    closedir(d);
+}
+
+bool writeAll(int fd, const std::vector<uint8_t>& bytes)
+{
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        at += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Each batch holds an open file per bitmap; up to four batches are open at once (one filling,
+// two ready, one committing).
+size_t batchSizeForOpenFiles()
+{
+    constexpr size_t Wanted = 1024, Reserve = 256, Batches = 4;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 16;
+    const rlim_t need = Wanted * Batches + Reserve;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < need) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? need : std::min(limit.rlim_max, need);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return Wanted;
+    const size_t open = static_cast<size_t>(limit.rlim_cur);
+    return std::clamp<size_t>(open > Reserve * 2 ? (open - Reserve) / Batches : 4, 4, Wanted);
+}
+
+} // namespace
+
+void GlyphWriter::atPoint(const char* point)
+{
+    if (convert_testing::AtPoint)
+        convert_testing::AtPoint(point);
+}
+
+std::thread StartThread(std::function<void()> body)
+{
+    if (convert_testing::ThreadsAllowed == 0)
+        throw std::system_error(EAGAIN, std::generic_category(), "thread refused");
+    if (convert_testing::ThreadsAllowed > 0)
+        --convert_testing::ThreadsAllowed;
+    return std::thread(std::move(body));
+}
+
+GlyphWriter::GlyphWriter(bool replace, WriteDone done)
+    : replace_(replace), done_(std::move(done)), unnamed_([] {
+          struct stat st {};
+          return convert_testing::UnnamedFiles && stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+      }())
+{
+    batchSize_ = convert_testing::BatchSize ? convert_testing::BatchSize : batchSizeForOpenFiles();
+}
+
+GlyphWriter::~GlyphWriter()
+{
+    finish();
+    for (int fd : dirs_)
+        if (fd >= 0)
+            close(fd);
+}
+
+int GlyphWriter::addDirectory(const std::string& path)
+{
+    int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    removeStaleTemporaries(fd);
+    dirs_.push_back(fd);
+    dirPaths_.push_back(path);
+    return static_cast<int>(dirs_.size() - 1);
+}
+
+void GlyphWriter::startCommitThread()
+{
+    try {
+        committer_ = StartThread([this] { runCommits(); });
+    } catch (const std::system_error&) {
+    }
+}
+
+bool GlyphWriter::exists(int dir, const std::string& name) const
+{
+    struct stat st {};
+    return dir >= 0 && fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::string WriteErrorText(int err, const std::string& path)
+{
+    return DosErrorText(err == ENOENT ? dePathNotFound : DosErrorFromErrno(err)) + ": " + path;
+}
+
+void GlyphWriter::fail(size_t id, int err, int dir, const std::string& name)
+{
+    const std::string& dirPath = dirPaths_[static_cast<size_t>(dir)];
+    done_(id, WriteResult::Failed,
+          WriteErrorText(err,
+                         !dirPath.empty() && dirPath.back() == '/' ? dirPath + name : dirPath + "/" + name));
+}
+
+// Gives a new file a temporary name at once, for a file system that cannot make unnamed files.
+bool GlyphWriter::stageNamed(Staged& s)
+{
+    const int dir = dirs_[static_cast<size_t>(s.Dir)];
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        s.TempName = tempName();
+        s.Fd = openat(dir, s.TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (s.Fd >= 0) {
+            flock(s.Fd, LOCK_EX);
+            atPoint("temporary name");
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    s.TempName.clear();
+    return false;
+}
+
+void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    Staged s{id, dir, baseName(path), -1, {}};
+    const int dirFd = dirs_[static_cast<size_t>(dir)];
+    // A replaced regular file keeps its permissions; a link is replaced by a new file.
+    struct stat old {};
+    const bool keepMode = replace_ && fstatat(dirFd, s.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (keepMode && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        fail(id, EACCES, dir, s.Name);
+        return;
+    }
+    if (unnamed_) {
+        s.Fd = openat(dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (s.Fd >= 0 && replace_)
+            flock(s.Fd, LOCK_EX);
+    }
+    if (s.Fd < 0 && (!unnamed_ || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+        stageNamed(s);
+    const auto abandon = [&] {
+        const int err = errno;
+        if (s.Fd >= 0)
+            close(s.Fd);
+        if (!s.TempName.empty())
+            unlinkat(dirFd, s.TempName.c_str(), 0);
+        fail(id, err, dir, s.Name);
+    };
+    if (s.Fd < 0 || (keepMode && S_ISREG(old.st_mode) && fchmod(s.Fd, old.st_mode & 07777) != 0) ||
+        !writeAll(s.Fd, bytes)) {
+        abandon();
+        return;
+    }
+    // Start the write-back now, so that the batch's sync finds the data on its way to the disk.
+    sync_file_range(s.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+
+    Batch full;
+    {
+        std::unique_lock lock(m_);
+        filling_.push_back(std::move(s));
+        if (filling_.size() < batchSize_)
+            return;
+        if (committer_.joinable()) {
+            changed_.wait(lock, [this] { return ready_.size() < 2; });
+            ready_.push_back(std::move(filling_));
+            filling_.clear();
+            changed_.notify_all();
+            return;
+        }
+        full.swap(filling_);
+    }
+    commit(full);
+}
+
+void GlyphWriter::runCommits()
+{
+    for (;;) {
+        Batch batch;
+        {
+            std::unique_lock lock(m_);
+            changed_.wait(lock, [this] { return !ready_.empty() || closing_; });
+            if (ready_.empty())
+                return;
+            batch = std::move(ready_.front());
+            ready_.pop_front();
+            changed_.notify_all();
+        }
+        commit(batch);
+    }
+}
+
+void GlyphWriter::finish()
+{
+    std::vector<Batch> left;
+    {
+        std::unique_lock lock(m_);
+        if (closing_ && !committer_.joinable())
+            return;
+        if (!filling_.empty()) {
+            ready_.push_back(std::move(filling_));
+            filling_.clear();
+        }
+        closing_ = true;
+        changed_.notify_all();
+        if (!committer_.joinable()) {
+            left.assign(std::make_move_iterator(ready_.begin()), std::make_move_iterator(ready_.end()));
+            ready_.clear();
+        }
+    }
+    if (committer_.joinable())
+        committer_.join();
+    for (Batch& b : left)
+        commit(b);
+}
+
+// The whole batch is made durable before any of it is named: a crash can leave a name without
+// its file's newest data only if the file system loses synced data.
+void GlyphWriter::commit(Batch& batch)
+{
+    atPoint("commit");
+    std::vector<int> errors(batch.size(), 0);
+    for (size_t i = 0; i < batch.size(); ++i)
+        if (fdatasync(batch[i].Fd) != 0 && errno != EINVAL && errno != EROFS)
+            errors[i] = errno;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        Staged& s = batch[i];
+        const int dir = dirs_[static_cast<size_t>(s.Dir)];
+        int err = errors[i];
+        if (err == 0 && !replace_ && s.TempName.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(s.Fd);
+            if (linkat(AT_FDCWD, self.c_str(), dir, s.Name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                err = errno;
+        } else if (err == 0 && !replace_) {
+            if (renameat2(dir, s.TempName.c_str(), dir, s.Name.c_str(), RENAME_NOREPLACE) == 0) {
+                s.TempName.clear();
+            } else {
+                err = errno;
+                // A file system that cannot rename without replacing still links without it.
+                if ((err == EINVAL || err == ENOSYS) &&
+                    linkat(dir, s.TempName.c_str(), dir, s.Name.c_str(), 0) == 0)
+                    err = 0;
+                else if (err == EINVAL || err == ENOSYS)
+                    err = errno;
+            }
+        } else if (err == 0) {
+            if (s.TempName.empty()) {
+                const std::string self = "/proc/self/fd/" + std::to_string(s.Fd);
+                for (int attempt = 0; attempt < 100; ++attempt) {
+                    s.TempName = tempName();
+                    if (linkat(AT_FDCWD, self.c_str(), dir, s.TempName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                        err = 0;
+                        break;
+                    }
+                    err = errno;
+                    s.TempName.clear();
+                    if (err != EEXIST)
+                        break;
+                }
+                if (err == 0)
+                    atPoint("temporary name");
+            }
+            if (err == 0 && renameat(dir, s.TempName.c_str(), dir, s.Name.c_str()) == 0)
+                s.TempName.clear();
+            else if (err == 0)
+                err = errno;
+        }
+        if (!s.TempName.empty())
+            unlinkat(dir, s.TempName.c_str(), 0);
+        close(s.Fd);
+        if (err == 0)
+            done_(s.Id, WriteResult::Written, "");
+        else if (err == EEXIST)
+            done_(s.Id, WriteResult::Exists, "");
+        else
+            fail(s.Id, err, s.Dir, s.Name);
+    }
+}

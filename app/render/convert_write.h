@@ -1,0 +1,103 @@
+#pragma once
+// How pixmorph-convert puts its bitmaps on the disk. Each bitmap is written as an unnamed file in
+// its output directory, its write-back started at once, and collected into a batch; one commit
+// thread makes a whole batch durable (fdatasync of each of its files, which by then costs little
+// more than one journal commit) and only then gives each file its name. So no partial or empty
+// bitmap can appear under its final name after a crash or power loss, the jobs never wait on a
+// directory's lock, and a kill at any moment leaves nothing named behind.
+//
+// Without replacing, a file is linked under its name, which fails when the name exists (a
+// dangling symbolic link included): keeping and writing are one step. With replacing, the file is
+// linked under a temporary name for the instant before it is renamed over the name, so a symbolic
+// link there is replaced itself and never written through. A temporary name left by a kill in
+// that instant is removed by the next run in that directory; a file system without unnamed files
+// takes temporary names throughout, cleaned the same way.
+//
+// Files are created with mode 0666, less the umask applied by the system; a replaced regular
+// file's permissions are kept. Nothing here changes process-wide state once jobs run.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+enum class WriteResult { Written, Exists, Failed };
+// A file's outcome, with the reason of a failure ("Access denied: PATH").
+using WriteDone = std::function<void(size_t id, WriteResult, const std::string& reason)>;
+
+// "Access denied: PATH" and the like, for a host error while writing path.
+std::string WriteErrorText(int err, const std::string& path);
+
+// Starts a thread as std::thread does, raising std::system_error when the system refuses it.
+std::thread StartThread(std::function<void()> body);
+
+class GlyphWriter {
+public:
+    // done is called from any thread, never from two at once for one id.
+    GlyphWriter(bool replace, WriteDone done);
+    ~GlyphWriter();
+    GlyphWriter(const GlyphWriter&) = delete;
+    GlyphWriter& operator=(const GlyphWriter&) = delete;
+
+    // Before any write: opens an output directory and removes the temporary files earlier runs
+    // left there; returns its number for write, or -1 with errno set.
+    int addDirectory(const std::string& path);
+    // Before any write, on the thread that made the writer: starts the commit thread. When the
+    // system refuses it, the jobs commit their batches themselves.
+    void startCommitThread();
+
+    // The directory entry's state for keeping: true when name exists in dir (as anything).
+    bool exists(int dir, const std::string& name) const;
+    // Stages bytes as the file at path (named in dir, a directory from addDirectory); the outcome comes
+    // through done, at once for a failure, else when the file's batch is committed.
+    void write(size_t id, int dir, const std::string& name, const std::vector<uint8_t>& bytes);
+    // Commits what is staged and stops the commit thread; every outcome has come when it returns.
+    void finish();
+
+    // Calls the test seam's function at a named point.
+    static void atPoint(const char* point);
+
+private:
+    struct Staged {
+        size_t Id;
+        int Dir;
+        std::string Name;
+        int Fd;
+        std::string TempName; // set when the file already has a temporary name
+    };
+    using Batch = std::vector<Staged>;
+
+    void commit(Batch& batch);
+    void fail(size_t id, int err, int dir, const std::string& name);
+    bool stageNamed(Staged& s);
+    void runCommits();
+
+    const bool replace_;
+    const WriteDone done_;
+    const bool unnamed_; // unnamed files can be made and linked through /proc
+    size_t batchSize_ = 1024;
+    std::vector<int> dirs_;
+    std::vector<std::string> dirPaths_;
+
+    std::mutex m_;
+    std::condition_variable changed_;
+    Batch filling_;
+    std::deque<Batch> ready_;
+    bool closing_ = false;
+    std::thread committer_;
+};
+
+// Test seams: the number of threads the run may start before the system is taken to refuse
+// them (negative: no limit), unnamed files turned off as on a file system without them, a batch
+// size (0: the usual), and a function called at the named points of a conversion ("render",
+// "commit", "temporary name"), where a test may throw or kill the process.
+namespace convert_testing {
+extern int ThreadsAllowed;
+extern bool UnnamedFiles;
+extern size_t BatchSize;
+extern void (*AtPoint)(const char* point);
+} // namespace convert_testing
