@@ -1,24 +1,30 @@
 #!/usr/bin/env bash
-# Times pixmorph-convert against ImageMagick (convert once per file, and one mogrify run) and a
-# Pillow script on one generated set of icons (mixed depths and sizes, a few broken), and prints
-# a table of seconds and icons a second. Run by hand; needs the imagemagick and python3-pil
-# packages (apt-get install imagemagick python3-pil).
+# Times pixmorph-convert against its peers on one set of icons, in alternating rounds, and prints
+# the median of every tool with its rate and its ratio to `cp -r` and to `cat` of the same files.
+# Peers that leave their data unwritten are timed with a `sync` after them, as pixmorph-convert
+# makes its bitmaps durable itself; `cp -r` is shown with and without it. Run by hand; needs the
+# python3-pil package (and imagemagick for the mogrify row).
 #
-# usage: bench/convert_compare.sh [BUILD_DIR] [COUNT] [WORK_DIR]
+# usage: bench/convert_compare.sh [BUILD_DIR] [COUNT] [WORK_DIR] [SET]
 #   BUILD_DIR  where pixmorph-convert was built (default build)
-#   COUNT      number of icons (default 2000)
+#   COUNT      number of icons (default 2080)
 #   WORK_DIR   where the icons and outputs go (default a new directory under /tmp); its file
-#              system is what the writes cost, so try /dev/shm as well as a disk
+#              system is what the writes cost, so try tmpfs as well as a disk
+#   SET        "generated" (mixed depths and sizes, a few broken; the default) or "real": the
+#              *.ico files found on this system, copied round to COUNT files
+# Environment: RUNS (rounds, default 5), OLD (another pixmorph-convert to time beside this one),
+#   SLOW=1 (also single-process Pillow and mogrify, which take long at large counts).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 build="${1:-build}"
 [[ "$build" = /* ]] || build="$root/$build"
-count="${2:-2000}"
+count="${2:-2080}"
 work="${3:-}"
+set_kind="${4:-generated}"
+runs="${RUNS:-5}"
 tool="$build/pixmorph-convert"
 [ -x "$tool" ] || { echo "no $tool: build it first" >&2; exit 2; }
-command -v convert >/dev/null && command -v mogrify >/dev/null || { echo "needs imagemagick" >&2; exit 2; }
 # Debian's interpreter, which python3-pil installs into (another python3 may come first on PATH).
 python="${PYTHON:-/usr/bin/python3}"
 "$python" -c 'import PIL' 2>/dev/null || { echo "needs python3-pil for $python" >&2; exit 2; }
@@ -31,18 +37,17 @@ else
 fi
 icons="$work/icons"
 rm -rf "$icons"
-"$python" "$here/convert_make_icons.py" "$icons" "$count"
+if [ "$set_kind" = real ]; then
+    mkdir -p "$icons"
+    mapfile -t found < <(find / -xdev \( -path /proc -o -path "$work" -o -path /tmp \) -prune -o \
+        -type f -iname '*.ico' -size -1024k -print 2>/dev/null | sort)
+    [ "${#found[@]}" -gt 0 ] || { echo "no *.ico files found on this system" >&2; exit 2; }
+    for ((i = 0; i < count; i++)); do cp "${found[i % ${#found[@]}]}" "$icons/r$i.ico"; done
+    set_kind="real (${#found[@]} distinct icons found on this system)"
+else
+    "$python" "$here/convert_make_icons.py" "$icons" "$count"
+fi
 cores="$(nproc)"
-
-# Seconds of wall time for a command, its output silenced; the exit status is ignored (broken
-# icons make every tool report failures).
-seconds() {
-    local start end
-    start=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    echo "$start $end" | awk '{ printf "%.3f", $2 - $1 }'
-}
 
 fresh() {
     rm -rf "$work/out"
@@ -50,46 +55,57 @@ fresh() {
     sync
 }
 
-im_loop() {
-    for f in "$icons"/*.ico; do
-        n="$(basename "$f")"
-        convert "$f[0]" -background '#C0C0C0' -flatten -sample '32x32!' -type TrueColor "BMP3:$work/out/${n%%.*}.bmp"
-    done
+# The tools, each run into an empty $work/out (the forced one into a full one).
+t_cat() { find "$icons" -name '*.ico' -exec cat {} + >/dev/null; }
+t_cp() { cp -r "$icons" "$work/out/copy"; }
+t_cp_sync() { cp -r "$icons" "$work/out/copy" && sync; }
+t_pillow() { find "$icons" -name '*.ico' -print0 | xargs -0 -n 100000 "$python" "$here/convert_pillow.py" "$work/out" 32 32 || true; sync; }
+t_pillow_n() {
+    find "$icons" -name '*.ico' -print0 |
+        xargs -0 -P "$cores" -n $(( (count + cores - 1) / cores )) "$python" "$here/convert_pillow.py" "$work/out" 32 32 || true
+    sync
 }
-im_mogrify() {
-    (cd "$icons" && mogrify -path "$work/out" -format bmp -background '#C0C0C0' -flatten -sample '32x32!' \
-        -type TrueColor ./*.ico)
+t_mogrify() {
+    (cd "$icons" && find . -name '*.ico' -print0 | xargs -0 mogrify -path "$work/out" -format bmp \
+        -background '#C0C0C0' -flatten -sample '32x32!' -type TrueColor) || true
+    sync
 }
-pillow() { "$python" "$here/convert_pillow.py" "$work/out" 32 32 "$icons"/*.ico; }
+t_ours() { "$tool" --output "$work/out" "$icons" || true; }
+t_ours_1() { "$tool" --jobs 1 --output "$work/out" "$icons" || true; }
+t_ours_force() { "$tool" --force --output "$work/out" "$icons" || true; }
+t_old() { "$OLD" --output "$work/out" "$icons" || true; }
+t_old_1() { "$OLD" --jobs 1 --output "$work/out" "$icons" || true; }
+t_old_force() { "$OLD" --force --output "$work/out" "$icons" || true; }
 
-# pixmorph-convert: the best of five runs, each into a fresh directory.
-best() {
-    local b="" t
-    for _ in 1 2 3 4 5; do
+names=(t_cat t_cp t_cp_sync t_pillow_n t_ours t_ours_1 t_ours_force)
+[ -n "${SLOW:-}" ] && names+=(t_pillow t_mogrify)
+[ -n "${OLD:-}" ] && names+=(t_old t_old_1 t_old_force)
+declare -A label=(
+    [t_cat]="cat of the icons" [t_cp]="cp -r" [t_cp_sync]="cp -r; sync"
+    [t_pillow]="Pillow, one process; sync" [t_pillow_n]="Pillow, $cores processes; sync"
+    [t_mogrify]="ImageMagick mogrify; sync"
+    [t_ours]="pixmorph-convert" [t_ours_1]="pixmorph-convert --jobs 1"
+    [t_ours_force]="pixmorph-convert --force (replacing all)"
+    [t_old]="before: pixmorph-convert" [t_old_1]="before: --jobs 1" [t_old_force]="before: --force"
+)
+declare -A times
+for ((round = 0; round < runs; round++)); do
+    for name in "${names[@]}"; do
         fresh
-        t=$(seconds "$@")
-        if [ -z "$b" ] || awk -v t="$t" -v b="$b" 'BEGIN { exit !(t < b) }'; then b=$t; fi
+        case "$name" in *force) "$tool" --output "$work/out" "$icons" >/dev/null 2>&1 || true; sync ;; esac
+        start=$(date +%s.%N)
+        "$name" >/dev/null 2>&1
+        end=$(date +%s.%N)
+        times[$name]+="$(echo "$start $end" | awk '{ printf "%.4f", $2 - $1 }') "
     done
-    echo "$b"
-}
+done
+median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+declare -A med
+for name in "${names[@]}"; do med[$name]=$(median "${times[$name]}"); done
 
-fresh; t_loop=$(seconds im_loop)
-fresh; t_mog=$(seconds im_mogrify)
-fresh; t_pil=$(seconds pillow)
-t_one=$(best "$tool" --jobs 1 --output "$work/out" "$icons")
-t_all=$(best "$tool" --jobs "$cores" --output "$work/out" "$icons")
-fresh; "$tool" --output "$work/out" "$icons" >/dev/null 2>&1 || true
-t_force=$(seconds "$tool" --force --output "$work/out" "$icons")
-
-echo "$count icons in $work ($(df -T "$work" | awk 'NR == 2 { print $2 }')), $cores cores"
-printf '%-44s %9s %12s %10s\n' "command" "seconds" "icons/s" "vs loop"
-row() {
-    awk -v name="$1" -v t="$2" -v n="$count" -v loop="$t_loop" \
-        'BEGIN { printf "%-44s %9.3f %12.0f %9.1fx\n", name, t, n / t, loop / t }'
-}
-row "ImageMagick convert, once per file" "$t_loop"
-row "ImageMagick mogrify, one run" "$t_mog"
-row "Pillow script" "$t_pil"
-row "pixmorph-convert --jobs 1" "$t_one"
-row "pixmorph-convert --jobs $cores" "$t_all"
-row "pixmorph-convert --force (replacing all)" "$t_force"
+echo "$count icons, $set_kind, in $work ($(df -T "$work" | awk 'NR == 2 { print $2 }')), $cores cores, median of $runs rounds"
+printf '%-44s %9s %10s %9s %9s\n' "command" "seconds" "icons/s" "vs cp -r" "vs cat"
+for name in "${names[@]}"; do
+    awk -v name="${label[$name]}" -v t="${med[$name]}" -v n="$count" -v cp="${med[t_cp]}" -v cat="${med[t_cat]}" \
+        'BEGIN { printf "%-44s %9.3f %10.0f %8.2fx %8.2fx\n", name, t, n / t, cp / t, cat / t }'
+done

@@ -17,7 +17,8 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <system_error>
 #include <ostream>
 #include <sys/stat.h>
@@ -189,6 +190,10 @@ struct Result {
     std::string Report; // empty for a converted icon
 };
 
+// A file's identity (device and inode), so that no output can be one of the inputs whatever its
+// name or links.
+using FileId = std::pair<dev_t, ino_t>;
+
 // One picture to convert, or one whose result is known before converting.
 struct Task {
     std::string Input;  // as named on the command line, or the directory joined with the name
@@ -196,8 +201,14 @@ struct Task {
     std::optional<Result> Known;
     std::string Subdir; // below the directory named on the command line ("a/b"), for --output
     std::string OutputDir = {};
-    int Dir = -1; // the output directory's number in the writer
+    int Dir = -1;   // the output directory's number in the writer
+    FileId Id = {}; // the input's, when it is to be converted
 };
+
+Result ownInput(const Task& t)
+{
+    return {Outcome::Skipped, "skipped " + t.Input + ": would replace its own input"};
+}
 
 bool isPictureName(const std::string& name)
 {
@@ -209,7 +220,8 @@ bool isPictureName(const std::string& name)
 // directory is not followed, so no loop of links can make the walk endless.
 void picturesIn(const std::string& dir, const std::string& subdir, bool recursive, std::vector<Task>& tasks)
 {
-    std::vector<std::string> files, dirs;
+    std::vector<std::pair<std::string, FileId>> files;
+    std::vector<std::string> dirs;
     DIR* d = opendir(dir.c_str());
     if (!d) {
         if (!subdir.empty())
@@ -226,13 +238,13 @@ void picturesIn(const std::string& dir, const std::string& subdir, bool recursiv
         if (recursive && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             dirs.push_back(name);
         else if (isPictureName(name) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            files.push_back(name);
+            files.emplace_back(name, FileId{st.st_dev, st.st_ino});
     }
     closedir(d);
     std::sort(files.begin(), files.end());
     std::sort(dirs.begin(), dirs.end());
-    for (const std::string& name : files)
-        tasks.push_back({joinPath(dir, name), "", std::nullopt, subdir});
+    for (const auto& [name, id] : files)
+        tasks.push_back({joinPath(dir, name), "", std::nullopt, subdir, "", -1, id});
     for (const std::string& name : dirs)
         picturesIn(joinPath(dir, name), subdir.empty() ? name : subdir + "/" + name, true, tasks);
 }
@@ -261,7 +273,7 @@ std::optional<std::string> makeOutputDirs(const std::string& dir, const std::str
 }
 
 // The directory's identity, so that two spellings of one output directory are seen as one.
-std::string directoryKey(const std::string& dir, std::map<std::string, std::string>& cache)
+const std::string& directoryKey(const std::string& dir, std::unordered_map<std::string, std::string>& cache)
 {
     auto it = cache.find(dir);
     if (it != cache.end())
@@ -286,23 +298,19 @@ std::vector<Task> planTasks(const Options& o)
         if (S_ISDIR(st.st_mode)) {
             picturesIn(path, "", o.Recursive, tasks);
         } else {
-            tasks.push_back({path, "", std::nullopt, ""});
+            tasks.push_back({path, "", std::nullopt, "", "", -1, {st.st_dev, st.st_ino}});
         }
     }
     // The first icon to claim an output name converts; later ones are reported, so that no two
     // jobs ever write one file.
-    std::map<std::string, std::string> dirKeys;
-    std::map<std::string, std::string> claimed;             // directory key + name -> input
-    std::map<std::string, std::optional<std::string>> made; // subdirectory -> failure
-    // No output may be one of the inputs, whatever its name or links.
-    std::set<std::pair<dev_t, ino_t>> inputFiles;
-    std::set<std::string> inputPaths;
-    for (const Task& t : tasks) {
-        struct stat st {};
-        if (!t.Known && stat(t.Input.c_str(), &st) == 0)
-            inputFiles.emplace(st.st_dev, st.st_ino);
+    std::unordered_map<std::string, std::string> dirKeys;
+    std::unordered_map<std::string, const std::string*> claimed; // directory key + name -> input
+    std::map<std::string, std::optional<std::string>> made;      // subdirectory -> failure
+    // No output may be one of the inputs: the same path here, the same file (checked in the jobs,
+    // against every input's identity).
+    std::unordered_set<std::string> inputPaths;
+    for (const Task& t : tasks)
         inputPaths.insert(t.Input);
-    }
     for (Task& t : tasks) {
         if (t.Known)
             continue;
@@ -324,16 +332,14 @@ std::vector<Task> planTasks(const Options& o)
         }
         t.OutputDir = dir;
         t.Output = joinPath(dir, name);
-        struct stat st {};
-        if (inputPaths.count(t.Output) ||
-            (stat(t.Output.c_str(), &st) == 0 && inputFiles.count({st.st_dev, st.st_ino}))) {
-            t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": would replace its own input"};
+        if (inputPaths.count(t.Output)) {
+            t.Known = ownInput(t);
             continue;
         }
-        const auto [it, fresh] = claimed.emplace(directoryKey(dir, dirKeys) + "/" + name, t.Input);
+        const auto [it, fresh] = claimed.emplace(directoryKey(dir, dirKeys) + "/" + name, &t.Input);
         if (!fresh)
             t.Known =
-                Result{Outcome::Kept, "kept " + t.Output + ": written from " + it->second + " in this run"};
+                Result{Outcome::Kept, "kept " + t.Output + ": written from " + *it->second + " in this run"};
     }
     return tasks;
 }
@@ -533,12 +539,23 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
             t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": " + WriteErrorText(errno, t.Output)};
     }
 
+    std::vector<FileId> inputs;
+    for (const Task& t : tasks)
+        if (!t.Known)
+            inputs.push_back(t.Id);
+    std::sort(inputs.begin(), inputs.end());
+
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
             const Task& t = tasks[i];
             if (t.Known) {
                 finish(i, *t.Known);
+                continue;
+            }
+            const std::optional<FileId> there = writer.identity(t.Dir, baseName(t.Output));
+            if (there && std::binary_search(inputs.begin(), inputs.end(), *there)) {
+                finish(i, ownInput(t));
                 continue;
             }
             // Keeping needs no bitmap, and is reported even where nothing could be written.

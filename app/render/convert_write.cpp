@@ -3,6 +3,7 @@
 #include "platform/dos/files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
@@ -29,6 +30,10 @@ const std::string TempPrefix = std::string(kTempFilePrefix) + "convert-";
 constexpr size_t TempRandomChars = 6;
 // A temporary file untouched this long whose lock nobody holds belongs to a run that is gone.
 constexpr time_t StaleSeconds = 10;
+// Threads that sync one batch's files together: a sync issued while the journal commit that the
+// first one started is under way needs no flush of its own, and flushes asked for at once are
+// merged, so many syncs in flight cost a few flushes where one after another cost one each.
+constexpr size_t SyncThreads = 64;
 
 std::string tempName()
 {
@@ -103,6 +108,7 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes)
 
 // Each batch holds an open file per bitmap; up to four batches are open at once (one filling,
 // two ready, one committing).
+// On the thread that made the writer, before any other starts.
 size_t batchSizeForOpenFiles()
 {
     constexpr size_t Wanted = 1024, Reserve = 256, Batches = 4;
@@ -116,10 +122,18 @@ size_t batchSizeForOpenFiles()
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
             limit = raised;
     }
-    if (limit.rlim_cur == RLIM_INFINITY)
-        return Wanted;
-    const size_t open = static_cast<size_t>(limit.rlim_cur);
-    return std::clamp<size_t>(open > Reserve * 2 ? (open - Reserve) / Batches : 4, 4, Wanted);
+    const size_t openMax = limit.rlim_cur == RLIM_INFINITY ? need : static_cast<size_t>(limit.rlim_cur);
+    const size_t size =
+        std::clamp<size_t>(openMax > Reserve * 2 ? (openMax - Reserve) / Batches : 4, 4, Wanted);
+    // Grow the descriptor table now: grown while other threads share it, each doubling waits for
+    // an RCU grace period, tens of milliseconds on a busy machine.
+    if (const int probe = open("/", O_PATH | O_CLOEXEC); probe >= 0) {
+        const int high = fcntl(probe, F_DUPFD_CLOEXEC, static_cast<int>(std::min(openMax, need) - 1));
+        if (high >= 0)
+            close(high);
+        close(probe);
+    }
+    return size;
 }
 
 } // namespace
@@ -170,7 +184,8 @@ int GlyphWriter::addDirectory(const std::string& path)
 void GlyphWriter::startCommitThread()
 {
     try {
-        committer_ = StartThread([this] { runCommits(); });
+        syncer_ = StartThread([this] { runSyncs(); });
+        linker_ = StartThread([this] { runLinks(); });
     } catch (const std::system_error&) {
     }
 }
@@ -184,6 +199,14 @@ bool GlyphWriter::exists(int dir, const std::string& name) const
 std::string WriteErrorText(int err, const std::string& path)
 {
     return DosErrorText(err == ENOENT ? dePathNotFound : DosErrorFromErrno(err)) + ": " + path;
+}
+
+std::optional<std::pair<dev_t, ino_t>> GlyphWriter::identity(int dir, const std::string& name) const
+{
+    struct stat st {};
+    if (dir < 0 || fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, 0) != 0)
+        return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
 }
 
 void GlyphWriter::fail(size_t id, int err, int dir, const std::string& name)
@@ -215,7 +238,7 @@ bool GlyphWriter::stageNamed(Staged& s)
 
 void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    Staged s{id, dir, baseName(path), -1, {}};
+    Staged s{id, dir, baseName(path), -1, {}, 0};
     const int dirFd = dirs_[static_cast<size_t>(dir)];
     // A replaced regular file keeps its permissions; a link is replaced by a new file.
     struct stat old {};
@@ -250,75 +273,144 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     Batch full;
     {
         std::unique_lock lock(m_);
+        if (syncer_.joinable()) {
+            // The committer takes what has gathered each time it is free, so batches grow just
+            // as large as the syncs make them; jobs wait only when it falls a batch behind.
+            changed_.wait(lock, [this] { return filling_.size() < 2 * batchSize_; });
+            filling_.push_back(std::move(s));
+            if (committerIdle_)
+                changed_.notify_all();
+            return;
+        }
         filling_.push_back(std::move(s));
         if (filling_.size() < batchSize_)
             return;
-        if (committer_.joinable()) {
-            changed_.wait(lock, [this] { return ready_.size() < 2; });
-            ready_.push_back(std::move(filling_));
-            filling_.clear();
-            changed_.notify_all();
-            return;
-        }
         full.swap(filling_);
     }
     commit(full);
 }
 
-void GlyphWriter::runCommits()
+void GlyphWriter::runSyncs()
 {
     for (;;) {
         Batch batch;
         {
             std::unique_lock lock(m_);
-            changed_.wait(lock, [this] { return !ready_.empty() || closing_; });
-            if (ready_.empty())
+            committerIdle_ = true;
+            changed_.wait(lock, [this] { return !filling_.empty() || closing_; });
+            committerIdle_ = false;
+            if (filling_.empty())
                 return;
-            batch = std::move(ready_.front());
-            ready_.pop_front();
+            if (filling_.size() <= batchSize_) {
+                batch.swap(filling_);
+            } else {
+                const auto cut = filling_.begin() + static_cast<std::ptrdiff_t>(batchSize_);
+                batch.assign(std::make_move_iterator(filling_.begin()), std::make_move_iterator(cut));
+                filling_.erase(filling_.begin(), cut);
+            }
             changed_.notify_all();
         }
-        commit(batch);
+        makeDurable(batch);
+        if (!linker_.joinable()) {
+            link(batch);
+            continue;
+        }
+        std::unique_lock lock(m_);
+        changed_.wait(lock, [this] { return durable_.size() < 2; });
+        durable_.push_back(std::move(batch));
+        changed_.notify_all();
+    }
+}
+
+void GlyphWriter::runLinks()
+{
+    for (;;) {
+        Batch batch;
+        {
+            std::unique_lock lock(m_);
+            changed_.wait(lock, [this] { return !durable_.empty() || syncsDone_; });
+            if (durable_.empty())
+                return;
+            batch = std::move(durable_.front());
+            durable_.pop_front();
+            changed_.notify_all();
+        }
+        link(batch);
     }
 }
 
 void GlyphWriter::finish()
 {
-    std::vector<Batch> left;
+    Batch left;
     {
         std::unique_lock lock(m_);
-        if (closing_ && !committer_.joinable())
+        if (closing_ && !syncer_.joinable() && !linker_.joinable())
             return;
-        if (!filling_.empty()) {
-            ready_.push_back(std::move(filling_));
-            filling_.clear();
-        }
         closing_ = true;
         changed_.notify_all();
-        if (!committer_.joinable()) {
-            left.assign(std::make_move_iterator(ready_.begin()), std::make_move_iterator(ready_.end()));
-            ready_.clear();
-        }
+        if (!syncer_.joinable())
+            left.swap(filling_);
     }
-    if (committer_.joinable())
-        committer_.join();
-    for (Batch& b : left)
-        commit(b);
+    if (syncer_.joinable())
+        syncer_.join();
+    makeDurable(left);
+    link(left);
+    {
+        std::unique_lock lock(m_);
+        syncsDone_ = true;
+        changed_.notify_all();
+    }
+    if (linker_.joinable())
+        linker_.join();
+}
+
+void GlyphWriter::commit(Batch& batch)
+{
+    makeDurable(batch);
+    link(batch);
 }
 
 // The whole batch is made durable before any of it is named: a crash can leave a name without
 // its file's newest data only if the file system loses synced data.
-void GlyphWriter::commit(Batch& batch)
+void GlyphWriter::makeDurable(Batch& batch)
 {
+    if (batch.empty())
+        return;
     atPoint("commit");
-    std::vector<int> errors(batch.size(), 0);
-    for (size_t i = 0; i < batch.size(); ++i)
-        if (fdatasync(batch[i].Fd) != 0 && errno != EINVAL && errno != EROFS)
-            errors[i] = errno;
+    // Waiting for every file's write-back first puts all of their allocations in the journal
+    // before the first sync, so that one journal commit serves the batch.
+    for (const Staged& s : batch)
+        sync_file_range(s.Fd, 0, 0,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    // After that commit each further file sync still asks the disk to flush its cache; syncs
+    // issued together share a flush, so many threads issue them, each for a few files.
+    std::atomic<size_t> next{0};
+    const auto syncSome = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < batch.size();)
+            if (fdatasync(batch[i].Fd) != 0 && errno != EINVAL && errno != EROFS)
+                batch[i].Error = errno;
+    };
+    std::vector<std::thread> helpers;
+    for (size_t k = 1; k < SyncThreads && k * 16 < batch.size(); ++k) {
+        try {
+            helpers.push_back(StartThread(syncSome));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    syncSome();
+    for (std::thread& t : helpers)
+        t.join();
+}
+
+// Names the files of a durable batch, one after another: the only thread that changes the output
+// directories while jobs run, so that none of them waits on a directory's lock.
+void GlyphWriter::link(Batch& batch)
+{
     for (size_t i = 0; i < batch.size(); ++i) {
         Staged& s = batch[i];
         const int dir = dirs_[static_cast<size_t>(s.Dir)];
-        int err = errors[i];
+        int err = s.Error;
         if (err == 0 && !replace_ && s.TempName.empty()) {
             const std::string self = "/proc/self/fd/" + std::to_string(s.Fd);
             if (linkat(AT_FDCWD, self.c_str(), dir, s.Name.c_str(), AT_SYMLINK_FOLLOW) != 0)

@@ -1,10 +1,12 @@
 #pragma once
 // How pixmorph-convert puts its bitmaps on the disk. Each bitmap is written as an unnamed file in
-// its output directory, its write-back started at once, and collected into a batch; one commit
-// thread makes a whole batch durable (fdatasync of each of its files, which by then costs little
-// more than one journal commit) and only then gives each file its name. So no partial or empty
-// bitmap can appear under its final name after a crash or power loss, the jobs never wait on a
-// directory's lock, and a kill at any moment leaves nothing named behind.
+// its output directory and its write-back started at once. A sync thread takes what the jobs have
+// staged whenever it is free (at most one batch), waits for the write-back of all of it and syncs
+// each file (fdatasync: its own files, never the whole file system); a link thread then names the
+// files of that durable batch while the next one is synced and the jobs render on. So no partial
+// or empty bitmap can appear under its final name after a crash or power loss, batches grow as
+// large as the disk makes them, the jobs never wait on a directory's lock, and a kill at any
+// moment leaves nothing named behind.
 //
 // Without replacing, a file is linked under its name, which fails when the name exists (a
 // dangling symbolic link included): keeping and writing are one step. With replacing, the file is
@@ -21,6 +23,8 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <sys/types.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,12 +50,14 @@ public:
     // Before any write: opens an output directory and removes the temporary files earlier runs
     // left there; returns its number for write, or -1 with errno set.
     int addDirectory(const std::string& path);
-    // Before any write, on the thread that made the writer: starts the commit thread. When the
-    // system refuses it, the jobs commit their batches themselves.
+    // Before any write, on the thread that made the writer: starts the sync and link threads.
+    // When the system refuses them, the sync thread links too, or the jobs commit themselves.
     void startCommitThread();
 
-    // The directory entry's state for keeping: true when name exists in dir (as anything).
+    // True when name exists in dir (as anything, a dangling link included).
     bool exists(int dir, const std::string& name) const;
+    // The device and inode of the file name in dir stands for (after links), if any.
+    std::optional<std::pair<dev_t, ino_t>> identity(int dir, const std::string& name) const;
     // Stages bytes as the file at path (named in dir, a directory from addDirectory); the outcome comes
     // through done, at once for a failure, else when the file's batch is committed.
     void write(size_t id, int dir, const std::string& name, const std::vector<uint8_t>& bytes);
@@ -68,13 +74,17 @@ private:
         std::string Name;
         int Fd;
         std::string TempName; // set when the file already has a temporary name
+        int Error;            // errno of a failed sync
     };
     using Batch = std::vector<Staged>;
 
     void commit(Batch& batch);
+    void makeDurable(Batch& batch);
+    void link(Batch& batch);
     void fail(size_t id, int err, int dir, const std::string& name);
     bool stageNamed(Staged& s);
-    void runCommits();
+    void runSyncs();
+    void runLinks();
 
     const bool replace_;
     const WriteDone done_;
@@ -85,10 +95,12 @@ private:
 
     std::mutex m_;
     std::condition_variable changed_;
-    Batch filling_;
-    std::deque<Batch> ready_;
-    bool closing_ = false;
-    std::thread committer_;
+    Batch filling_;              // staged files no committer has taken yet
+    std::deque<Batch> durable_;  // batches made durable, waiting for their names
+    bool committerIdle_ = false; // the sync thread waits for files
+    bool closing_ = false;       // no more files come
+    bool syncsDone_ = false;     // no more durable batches come
+    std::thread syncer_, linker_;
 };
 
 // Test seams: the number of threads the run may start before the system is taken to refuse

@@ -541,11 +541,12 @@ TEST_F(ConvertCommand, AKilledRunLeavesNoTemporaryFileForLong)
     struct Case {
         const char* point;
         bool force, unnamed;
-        size_t leftBehind; // temporaries right after the kill
+        size_t fewestLeft, mostLeft; // temporaries right after the kill
     };
     const Case cases[] = {
-        {"commit", false, true, 0},  {"commit", true, true, 0},          {"temporary name", true, true, 1},
-        {"commit", false, false, 6}, {"temporary name", true, false, 1}, {"temporary name", false, false, 1},
+        {"commit", false, true, 0, 0},         {"commit", true, true, 0, 0},
+        {"temporary name", true, true, 1, 1},  {"commit", false, false, 1, 6},
+        {"temporary name", true, false, 1, 1}, {"temporary name", false, false, 1, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -568,7 +569,8 @@ TEST_F(ConvertCommand, AKilledRunLeavesNoTemporaryFileForLong)
             false);
         EXPECT_EQ(status, 200) << c.point << ": killed";
         const std::vector<std::string> left = TemporariesIn(out);
-        EXPECT_EQ(left.size(), c.leftBehind) << c.point << " force " << c.force << " unnamed " << c.unnamed;
+        EXPECT_GE(left.size(), c.fewestLeft) << c.point << " force " << c.force << " unnamed " << c.unnamed;
+        EXPECT_LE(left.size(), c.mostLeft) << c.point << " force " << c.force << " unnamed " << c.unnamed;
         for (int i = 0; i < 6; ++i) {
             const std::string bmp = out + "/i" + std::to_string(i) + ".bmp";
             if (testutil::fileExists(bmp) && !c.force) {
@@ -581,7 +583,7 @@ TEST_F(ConvertCommand, AKilledRunLeavesNoTemporaryFileForLong)
         if (!c.force)
             again.insert(again.begin(), "--force");
         Convert(again);
-        EXPECT_EQ(TemporariesIn(out).size(), c.leftBehind);
+        EXPECT_EQ(TemporariesIn(out).size(), left.size());
         for (const std::string& name : left)
             Backdate(out + "/" + name);
         const Outcome r = Convert(again);
