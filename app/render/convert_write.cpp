@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace convert_testing {
@@ -30,6 +32,10 @@ const std::string TempPrefix = std::string(kTempFilePrefix) + "convert-";
 constexpr size_t TempRandomChars = 6;
 // A temporary file untouched this long whose lock nobody holds belongs to a run that is gone.
 constexpr time_t StaleSeconds = 10;
+// A file sync slower than this waited for a disk.
+constexpr std::chrono::microseconds SlowSync{200};
+// How long the sync thread waits for a batch to fill before it syncs what there is.
+constexpr std::chrono::milliseconds GatherTime{20};
 // Threads that sync one batch's files together: a sync issued while the journal commit that the
 // first one started is under way needs no flush of its own, and flushes asked for at once are
 // merged, so many syncs in flight cost a few flushes where one after another cost one each.
@@ -57,22 +63,26 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Removes what a killed run left: our temporary names, regular files of our own, untouched for a
-// while and locked by nobody (a live run holds the lock of each of its files from before the
-// file has a name until it is renamed).
-void removeStaleTemporaries(int dir)
+// The names a directory holds, so that the jobs never look up a missing name: the system looks a
+// missing name up under the directory's lock, the one the link thread holds while it names files.
+// Removes, on the way, what a killed run left: our temporary names, regular files of our own,
+// untouched for a while and locked by nobody (a live run holds the lock of each of its files from
+// before the file has a name until it is renamed). Nothing when the directory cannot be read.
+std::optional<std::unordered_set<std::string>> namesIn(int dir)
 {
     const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
-        return;
+        return std::nullopt;
     DIR* d = fdopendir(listFd);
     if (!d) {
         close(listFd);
-        return;
+        return std::nullopt;
     }
+    std::unordered_set<std::string> names;
     const time_t now = time(nullptr);
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
+        names.insert(name);
         if (!isTempName(name))
             continue;
         const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -88,6 +98,7 @@ void removeStaleTemporaries(int dir)
         close(fd);
     }
     closedir(d);
+    return names;
 }
 
 bool writeAll(int fd, const std::vector<uint8_t>& bytes)
@@ -175,7 +186,7 @@ int GlyphWriter::addDirectory(const std::string& path)
     int fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    removeStaleTemporaries(fd);
+    dirNames_.push_back(namesIn(fd));
     dirs_.push_back(fd);
     dirPaths_.push_back(path);
     return static_cast<int>(dirs_.size() - 1);
@@ -192,8 +203,12 @@ void GlyphWriter::startCommitThread()
 
 bool GlyphWriter::exists(int dir, const std::string& name) const
 {
+    if (dir < 0)
+        return false;
+    if (const auto& names = dirNames_[static_cast<size_t>(dir)])
+        return names->count(name) != 0;
     struct stat st {};
-    return dir >= 0 && fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::string WriteErrorText(int err, const std::string& path)
@@ -204,7 +219,7 @@ std::string WriteErrorText(int err, const std::string& path)
 std::optional<std::pair<dev_t, ino_t>> GlyphWriter::identity(int dir, const std::string& name) const
 {
     struct stat st {};
-    if (dir < 0 || fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, 0) != 0)
+    if (!exists(dir, name) || fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, 0) != 0)
         return std::nullopt;
     return std::pair{st.st_dev, st.st_ino};
 }
@@ -242,7 +257,8 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     const int dirFd = dirs_[static_cast<size_t>(dir)];
     // A replaced regular file keeps its permissions; a link is replaced by a new file.
     struct stat old {};
-    const bool keepMode = replace_ && fstatat(dirFd, s.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool keepMode =
+        replace_ && exists(dir, s.Name) && fstatat(dirFd, s.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (keepMode && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
         fail(id, EACCES, dir, s.Name);
         return;
@@ -278,7 +294,7 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
             // as large as the syncs make them; jobs wait only when it falls a batch behind.
             changed_.wait(lock, [this] { return filling_.size() < 2 * batchSize_; });
             filling_.push_back(std::move(s));
-            if (committerIdle_)
+            if (committerIdle_ && (filling_.size() == 1 || filling_.size() >= batchSize_))
                 changed_.notify_all();
             return;
         }
@@ -296,8 +312,11 @@ void GlyphWriter::runSyncs()
         Batch batch;
         {
             std::unique_lock lock(m_);
+            // A journal commit costs about as much for a few files as for a batch: wait a moment
+            // for a batch's worth unless the jobs are done.
             committerIdle_ = true;
             changed_.wait(lock, [this] { return !filling_.empty() || closing_; });
+            changed_.wait_for(lock, GatherTime, [this] { return filling_.size() >= batchSize_ || closing_; });
             committerIdle_ = false;
             if (filling_.empty())
                 return;
@@ -390,8 +409,14 @@ void GlyphWriter::makeDurable(Batch& batch)
             if (fdatasync(batch[i].Fd) != 0 && errno != EINVAL && errno != EROFS)
                 batch[i].Error = errno;
     };
+    // Where the first sync is done at once (a file system in memory) helpers would only cost.
+    const auto start = std::chrono::steady_clock::now();
+    const size_t first = next++;
+    if (fdatasync(batch[first].Fd) != 0 && errno != EINVAL && errno != EROFS)
+        batch[first].Error = errno;
+    const bool waited = std::chrono::steady_clock::now() - start > SlowSync;
     std::vector<std::thread> helpers;
-    for (size_t k = 1; k < SyncThreads && k * 16 < batch.size(); ++k) {
+    for (size_t k = 1; waited && k < SyncThreads && k * 16 < batch.size(); ++k) {
         try {
             helpers.push_back(StartThread(syncSome));
         } catch (const std::system_error&) {

@@ -27,6 +27,7 @@
 #include <sys/types.h>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 enum class WriteResult { Written, Exists, Failed };
@@ -54,7 +55,7 @@ public:
     // When the system refuses them, the sync thread links too, or the jobs commit themselves.
     void startCommitThread();
 
-    // True when name exists in dir (as anything, a dangling link included).
+    // True when name existed in dir (as anything, a dangling link included) when it was added.
     bool exists(int dir, const std::string& name) const;
     // The device and inode of the file name in dir stands for (after links), if any.
     std::optional<std::pair<dev_t, ino_t>> identity(int dir, const std::string& name) const;
@@ -92,6 +93,8 @@ private:
     size_t batchSize_ = 1024;
     std::vector<int> dirs_;
     std::vector<std::string> dirPaths_;
+    // The names each directory held when it was added, while the run is the only writer there.
+    std::vector<std::optional<std::unordered_set<std::string>>> dirNames_;
 
     std::mutex m_;
     std::condition_variable changed_;
