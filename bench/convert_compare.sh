@@ -39,7 +39,7 @@ icons="$work/icons"
 rm -rf "$icons"
 if [ "$set_kind" = real ]; then
     mkdir -p "$icons"
-    mapfile -t found < <(find / -xdev \( -path /proc -o -path "$work" -o -path /tmp \) -prune -o \
+    mapfile -t found < <(find / -xdev \( -path /proc -o -path "$work" -o -path /tmp -o -path /work -o -path /home \) -prune -o \
         -type f -iname '*.ico' -size -1024k -print 2>/dev/null | sort)
     [ "${#found[@]}" -gt 0 ] || { echo "no *.ico files found on this system" >&2; exit 2; }
     for ((i = 0; i < count; i++)); do cp "${found[i % ${#found[@]}]}" "$icons/r$i.ico"; done
