@@ -34,6 +34,8 @@ constexpr size_t TempRandomChars = 6;
 constexpr time_t StaleSeconds = 10;
 // A file sync slower than this waited for a disk.
 constexpr std::chrono::microseconds SlowSync{200};
+// A batch's size where syncs cost nothing.
+constexpr size_t QuickBatch = 64;
 // How long the sync thread waits for a batch to fill before it syncs what there is.
 constexpr std::chrono::milliseconds GatherTime{20};
 // Threads that sync one batch's files together: a sync issued while the journal commit that the
@@ -292,10 +294,10 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
         if (syncer_.joinable()) {
             // The committer takes what has gathered each time it is free, so batches grow just
             // as large as the syncs make them; jobs wait only when it falls a batch behind.
-            changed_.wait(lock, [this] { return filling_.size() < 2 * batchSize_; });
+            room_.wait(lock, [this] { return filling_.size() < 2 * batchSize_; });
             filling_.push_back(std::move(s));
             if (committerIdle_ && (filling_.size() == 1 || filling_.size() >= batchSize_))
-                changed_.notify_all();
+                filled_.notify_one();
             return;
         }
         filling_.push_back(std::move(s));
@@ -313,21 +315,25 @@ void GlyphWriter::runSyncs()
         {
             std::unique_lock lock(m_);
             // A journal commit costs about as much for a few files as for a batch: wait a moment
-            // for a batch's worth unless the jobs are done.
+            // for a batch's worth unless the jobs are done. Where syncs cost nothing (a file
+            // system in memory) small batches name files sooner and leave no long tail.
+            const size_t limit = syncsWait_ ? batchSize_ : std::min(batchSize_, QuickBatch);
             committerIdle_ = true;
-            changed_.wait(lock, [this] { return !filling_.empty() || closing_; });
-            changed_.wait_for(lock, GatherTime, [this] { return filling_.size() >= batchSize_ || closing_; });
+            filled_.wait(lock, [this] { return !filling_.empty() || closing_; });
+            if (syncsWait_)
+                filled_.wait_for(lock, GatherTime,
+                                 [this] { return filling_.size() >= batchSize_ || closing_; });
             committerIdle_ = false;
             if (filling_.empty())
                 return;
-            if (filling_.size() <= batchSize_) {
+            if (filling_.size() <= limit) {
                 batch.swap(filling_);
             } else {
-                const auto cut = filling_.begin() + static_cast<std::ptrdiff_t>(batchSize_);
+                const auto cut = filling_.begin() + static_cast<std::ptrdiff_t>(limit);
                 batch.assign(std::make_move_iterator(filling_.begin()), std::make_move_iterator(cut));
                 filling_.erase(filling_.begin(), cut);
             }
-            changed_.notify_all();
+            room_.notify_all();
         }
         makeDurable(batch);
         if (!linker_.joinable()) {
@@ -335,9 +341,9 @@ void GlyphWriter::runSyncs()
             continue;
         }
         std::unique_lock lock(m_);
-        changed_.wait(lock, [this] { return durable_.size() < 2; });
+        linked_.wait(lock, [this] { return durable_.size() < 2; });
         durable_.push_back(std::move(batch));
-        changed_.notify_all();
+        durableReady_.notify_one();
     }
 }
 
@@ -347,12 +353,12 @@ void GlyphWriter::runLinks()
         Batch batch;
         {
             std::unique_lock lock(m_);
-            changed_.wait(lock, [this] { return !durable_.empty() || syncsDone_; });
+            durableReady_.wait(lock, [this] { return !durable_.empty() || syncsDone_; });
             if (durable_.empty())
                 return;
             batch = std::move(durable_.front());
             durable_.pop_front();
-            changed_.notify_all();
+            linked_.notify_one();
         }
         link(batch);
     }
@@ -366,7 +372,7 @@ void GlyphWriter::finish()
         if (closing_ && !syncer_.joinable() && !linker_.joinable())
             return;
         closing_ = true;
-        changed_.notify_all();
+        filled_.notify_one();
         if (!syncer_.joinable())
             left.swap(filling_);
     }
@@ -377,7 +383,7 @@ void GlyphWriter::finish()
     {
         std::unique_lock lock(m_);
         syncsDone_ = true;
-        changed_.notify_all();
+        durableReady_.notify_one();
     }
     if (linker_.joinable())
         linker_.join();
@@ -415,6 +421,7 @@ void GlyphWriter::makeDurable(Batch& batch)
     if (fdatasync(batch[first].Fd) != 0 && errno != EINVAL && errno != EROFS)
         batch[first].Error = errno;
     const bool waited = std::chrono::steady_clock::now() - start > SlowSync;
+    syncsWait_ = waited;
     std::vector<std::thread> helpers;
     for (size_t k = 1; waited && k < SyncThreads && k * 16 < batch.size(); ++k) {
         try {

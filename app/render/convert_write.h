@@ -97,12 +97,16 @@ private:
     std::vector<std::optional<std::unordered_set<std::string>>> dirNames_;
 
     std::mutex m_;
-    std::condition_variable changed_;
-    Batch filling_;              // staged files no committer has taken yet
-    std::deque<Batch> durable_;  // batches made durable, waiting for their names
-    bool committerIdle_ = false; // the sync thread waits for files
-    bool closing_ = false;       // no more files come
-    bool syncsDone_ = false;     // no more durable batches come
+    std::condition_variable filled_;       // for the sync thread: files staged, or the end
+    std::condition_variable room_;         // for the jobs: the sync thread took a batch
+    std::condition_variable durableReady_; // for the link thread: a durable batch, or the end
+    std::condition_variable linked_;       // for the sync thread: the link thread took a batch
+    Batch filling_;                        // staged files no committer has taken yet
+    std::deque<Batch> durable_;            // batches made durable, waiting for their names
+    bool committerIdle_ = false;           // the sync thread waits for files
+    bool closing_ = false;                 // no more files come
+    bool syncsDone_ = false;               // no more durable batches come
+    bool syncsWait_ = true;                // the last batch's first sync waited for a disk (sync thread's)
     std::thread syncer_, linker_;
 };
 
