@@ -500,7 +500,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     try {
         parsed = parseArguments(args);
     } catch (const UsageError& e) {
-        streams.Err << "pixmorph-convert: " << e.Message << '\n' << UsageText;
+        streams.Err << "pixmorph-convert: " << escapedForTerminal(e.Message) << '\n' << UsageText;
         return ExitUsage;
     }
     if (!parsed) {

@@ -635,6 +635,9 @@ TEST_F(ConvertCommand, ReportsShowControlCharactersInNamesEscaped)
         EXPECT_EQ(r.Err.find_first_of("\033\a\t\x9B"), std::string::npos) << shown;
         EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << shown;
     }
+    const Outcome usage = Convert({"--output", tmp / "gone\033[2J", tmp / "x.ico"});
+    EXPECT_TRUE(Has(usage.Err, "gone\\033[2J")) << usage.Err;
+    EXPECT_EQ(usage.Err.find('\033'), std::string::npos);
 }
 
 namespace {
