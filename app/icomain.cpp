@@ -1,6 +1,8 @@
 #include "app/icomain.h"
 #include <chrono>
+#include <deque>
 #include <cstring>
+#include "app/loadahead.h"
 #include "app/mygrid.h"
 #include "app/render/glyph.h"
 #include "app/utils.h"
@@ -147,73 +149,6 @@ std::vector<uint8_t> TCatalogueBitmap::SaveToBytes() const
     return head.SaveToBytes();
 }
 
-// The catalogue ----------------------------------------------------------------------------------
-
-int TCatalogue::Compare(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-int TCatalogue::Insert(const std::string& name, const std::string& hostPath, std::unique_ptr<TGraphic> image)
-{
-    size_t lo = 0, hi = entries_.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        const int c = Compare(entries_[mid].Name, name);
-        if (c == 0) {
-            entries_[mid].Image = std::move(image);
-            entries_[mid].HostPath = hostPath;
-            return static_cast<int>(mid);
-        }
-        if (c < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    entries_.insert(entries_.begin() + static_cast<ptrdiff_t>(lo), TCatalogueEntry{name, hostPath, std::move(image)});
-    return static_cast<int>(lo);
-}
-
-void TCatalogue::Delete(int index)
-{
-    if (index < 0 || index >= Count())
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-    entries_.erase(entries_.begin() + index);
-}
-
-void TCatalogue::Clear()
-{
-    for (TCatalogueEntry& e : entries_)
-        e.Image.reset();
-    entries_.clear();
-}
-
-int TCatalogue::IndexOf(const std::string& name) const
-{
-    size_t lo = 0, hi = entries_.size();
-    while (lo < hi) {
-        const size_t mid = (lo + hi) / 2;
-        const int c = Compare(entries_[mid].Name, name);
-        if (c == 0)
-            return static_cast<int>(mid);
-        if (c < 0)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return -1;
-}
-
 // The main window --------------------------------------------------------------------------------
 
 namespace {
@@ -285,10 +220,28 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     ReadDefinition("icomain");
 }
 
+// The scan's loader and whether the scan is over, shared by the scan and its window.
+struct TMainForm::ScanRun {
+    explicit ScanRun(TLoadAhead::Loader load) : Loader(std::move(load)) {}
+    TLoadAhead Loader;
+    bool Over = false;
+    void End()
+    {
+        Over = true;
+        Loader.Stop();
+    }
+};
+
 TMainForm::~TMainForm()
 {
-    // Whatever the close step did not get to (a form destroyed without closing) goes now.
-    ++scanSerial_;
+    // A scan whose message processing destroyed the window stops before it touches it again.
+    if (scan_)
+        scan_->End();
+}
+
+bool TMainForm::Scanning() const
+{
+    return scan_ && !scan_->Over;
 }
 
 void TMainForm::FormCreate(TObject*)
@@ -357,7 +310,8 @@ void TMainForm::FormClose(TObject*, TCloseAction&)
 {
     // A scan in progress (this close came from its message processing) stops before the
     // catalogue goes.
-    ++scanSerial_;
+    if (scan_)
+        scan_->End();
     ClearCatalogue();
     delete Catalogue;
     Catalogue = nullptr;
@@ -379,26 +333,47 @@ void TMainForm::ScanDirectory(const std::string& dir)
     if (!Catalogue)
         return;
     // A scan started from the message processing of another (a click in the tree, the mode
-    // button) takes over: the running one stops at its next file and leaves everything to it.
-    const unsigned serial = ++scanSerial_;
-    ++scanDepth_;
-    struct DepthGuard {
-        int& depth;
-        ~DepthGuard() { --depth; }
-    } depthGuard{scanDepth_};
+    // button) takes over: the running one stops its workers now and leaves everything to it.
+    if (scan_)
+        scan_->End();
+    const bool icons = IcoMode;
+    const auto run = std::make_shared<ScanRun>([icons](const std::string& hostPath) {
+        std::unique_ptr<TGraphic> image;
+        if (icons)
+            image = std::make_unique<TIcon>();
+        else
+            image = std::make_unique<TCatalogueBitmap>();
+        image->LoadFromFile(HostPath{hostPath});
+        return image;
+    });
+    scan_ = run;
+    // However the scan ends, its workers end with it.
+    struct EndGuard {
+        std::shared_ptr<ScanRun> run;
+        ~EndGuard() { run->End(); }
+    } endGuard{run};
 
     // 1-4.
     Screen->SetCursor(crHourGlass);
     ClearCatalogue();
     FileCount = 0;
-    const std::string pattern = IcoMode ? "*.ico" : "*.bmp";
+    const std::string pattern = icons ? "*.ico" : "*.bmp";
     const std::string prefix = JoinPath(dir);
-    // 5-6.
+    // 5-6. The search runs ahead of the files being inserted by as many as the loader takes.
     TSearchRec match;
     int found = FindFirst(prefix + pattern, faAnyFile, match);
+    std::deque<std::pair<std::string, std::string>> given; // name and host path, in search order
+    const auto giveAhead = [&] {
+        while (found == 0 && !run->Loader.Full()) {
+            given.emplace_back(match.Name, match.HostPath);
+            run->Loader.Give(match.HostPath);
+            found = FindNext(match);
+        }
+    };
+    giveAhead();
     std::string kindText = " files in ";
     // 7.
-    while (found == 0) {
+    while (!given.empty()) {
         // The status text follows every file, but painting is coalesced to about 60 frames a
         // second: a paint costs far more than loading an icon, so painting after every file
         // would make a large directory crawl.
@@ -406,28 +381,21 @@ void TMainForm::ScanDirectory(const std::string& dir)
         const bool frameDue = now - lastFrame_ >= FrameMs;
         if (frameDue)
             lastFrame_ = now;
-        try {
-            kindText = IcoMode ? " ICO files in " : " BMP files in ";
-            std::unique_ptr<TGraphic> image;
-            if (IcoMode)
-                image = std::make_unique<TIcon>();
-            else
-                image = std::make_unique<TCatalogueBitmap>();
-            image->LoadFromFile(HostPath{match.HostPath});
-            Catalogue->Insert(StripExtension(match.Name), match.HostPath, std::move(image));
+        kindText = icons ? " ICO files in " : " BMP files in ";
+        // A file that is not a readable image of the mode's kind makes no entry.
+        if (std::unique_ptr<TGraphic> image = run->Loader.Take()) {
+            Catalogue->Insert(StripExtension(given.front().first), given.front().second, std::move(image));
             if (TopPanel && frameDue)
                 TopPanel->Update();
-        } catch (const std::exception&) {
-            // A file that is not a readable image of the mode's kind makes no entry.
         }
+        given.pop_front();
         if (BottomPanel)
             BottomPanel->SetCaption(" Loading #" + std::to_string(Catalogue->Count()));
         Application->ProcessMessages(FrameMs);
-        if (serial != scanSerial_ || !Catalogue) {
-            FindClose(match);
+        // Taken over, or the window closed or gone: nothing of the window may be touched.
+        if (run->Over)
             return;
-        }
-        found = FindNext(match);
+        giveAhead();
     }
     FindClose(match);
 

@@ -1,9 +1,10 @@
 #pragma once
-// The main window, the image catalogue and the application-wide state of the program.
+// The main window, the bitmaps its catalogue keeps and the application-wide state of the program.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+#include "app/catalogue.h"
 #include "app/startpath.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
@@ -72,37 +73,6 @@ private:
     std::vector<uint32_t> pixels_;
 };
 
-struct TCatalogueEntry {
-    std::string Name;     // the file name before its first ".", as the search spelled it
-    std::string HostPath; // the real file, on which file operations act
-    std::unique_ptr<TGraphic> Image;
-};
-
-// The images of the source directory, in ascending order of their names compared without regard
-// to letter case; one entry per name.
-class TCatalogue {
-public:
-    int Count() const { return static_cast<int>(entries_.size()); }
-    bool Empty() const { return entries_.empty(); }
-    const TCatalogueEntry& Entry(int index) const { return entries_.at(static_cast<size_t>(index)); }
-    const std::string& Name(int index) const { return Entry(index).Name; }
-    TGraphic* Image(int index) const { return Entry(index).Image.get(); }
-    // Inserts at the sorted place and returns the index. A name equal to an entry's keeps that
-    // entry's place and name; the entry takes the new image and file, and the old image goes.
-    int Insert(const std::string& name, const std::string& hostPath, std::unique_ptr<TGraphic> image);
-    void Delete(int index);
-    // Releases the images in index order, then empties the list.
-    void Clear();
-    // -1 when there is no entry of that name.
-    int IndexOf(const std::string& name) const;
-
-    // The order: negative, zero or positive.
-    static int Compare(const std::string& a, const std::string& b);
-
-private:
-    std::vector<TCatalogueEntry> entries_;
-};
-
 // Application-wide objects (created by the main block before any window, released by the main
 // window's close step) and flags.
 extern TCatalogue* Catalogue;
@@ -166,7 +136,7 @@ public:
     void ClearCatalogue();
     void SrcDirClick(TObject* Sender);
     // True while a scan is under way.
-    bool Scanning() const { return scanDepth_ > 0; }
+    bool Scanning() const;
 
     // The grid.
     int CellIndex(int col, int row) const;
@@ -210,9 +180,10 @@ private:
     // The bitmap in the image control's picture, made at the control's size when there is none.
     TBitmap& Surface();
     void GridPostScan();
-    // Each scan takes the next number; a scan whose number is no longer the latest stops.
-    unsigned scanSerial_ = 0;
-    int scanDepth_ = 0;
+    // The scan under way, shared with it: a scan taken over by another, or whose window closes
+    // or goes, learns so from here without touching the window.
+    struct ScanRun;
+    std::shared_ptr<ScanRun> scan_;
     // The scan's progress is painted at most once a frame.
     static constexpr int64_t FrameMs = 16;
     int64_t lastFrame_ = 0;
