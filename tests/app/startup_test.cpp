@@ -1,5 +1,6 @@
 // Start-up from the settings file, the scan of the source directory and the catalogue.
 #include <QTimer>
+#include "app/loadahead.h"
 #include "app/mygrid.h"
 #include "app/render/glyph.h"
 #include "help/balloon.h"
@@ -269,21 +270,97 @@ void ManyIcons(const testutil::TempDir& tmp, const std::string& dir, int n)
 
 TEST_F(StartupFixture, ScanStartedDuringAScanTakesOver)
 {
-    ManyIcons(tmp, "c/many", 40);
+    ManyIcons(tmp, "c/many", 200);
     tmp.write("c/icons/a.ico", SolidIcon(0xFFFF0000));
     tmp.write("c/icons/b.ico", SolidIcon(0xFFFF0000));
     Start();
     bool started = false;
+    int workersDuring = -1, workersAfter = -1;
     QTimer::singleShot(0, [&] {
         started = form->Scanning();
+        workersDuring = TLoadAhead::RunningWorkers();
         form->ScanDirectory("c:\\icons");
+        // The scan taken over is still on the stack, its workers must be gone all the same.
+        workersAfter = TLoadAhead::RunningWorkers();
     });
     form->ScanDirectory("c:\\many");
     EXPECT_TRUE(started);
+    EXPECT_GT(workersDuring, 0);
+    EXPECT_EQ(workersAfter, 0);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(form->FileCount, 2);
     EXPECT_EQ(Status(), "  2 ICO files in c:\\icons");
     EXPECT_FALSE(form->Scanning());
+}
+
+TEST_F(StartupFixture, ModeButtonDuringAScanTakesOverWithTheOtherKind)
+{
+    ManyIcons(tmp, "c/many", 200);
+    tmp.write("c/many/pic.bmp", SolidBmp(8, 8, 0x00FF0000));
+    Settings("[General]\nSrcDirectory=c:\\many\n");
+    Start();
+    ASSERT_EQ(form->FileCount, 200);
+    int workersAfter = -1;
+    QTimer::singleShot(0, [&] {
+        const TRect r = form->Ks->ButtonRect(1);
+        QTest::mouseClick(reinterpret_cast<QWidget*>(form->Frame()), Qt::LeftButton, {},
+                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        workersAfter = TLoadAhead::RunningWorkers();
+    });
+    form->ScanDirectory("c:\\many");
+    EXPECT_FALSE(IcoMode);
+    EXPECT_EQ(workersAfter, 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"pic"});
+    EXPECT_EQ(Status(), "  1 BMP files in c:\\many");
+}
+
+// Names that differ only in letter case, in any script, make one entry; others make two. The
+// order sorts accented letters beside their base letters.
+TEST_F(StartupFixture, NamesEqualInAnyLetterCaseMakeOneEntry)
+{
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool one;
+    } pairs[] = {
+        {"Éclair", "éclair", true},
+        {"ÆRØSKØBING", "ærøskøbing", true},
+        {"Łódź", "ŁÓDŹ", true},
+        {"Ÿvette", "ÿvette", true},
+        {"ΣΟΦΊΑ", "σοφία", true},
+        {"Москва", "МОСКВА", true},
+        {"ǅemal", "ǆemal", true},
+        {"Straße", "STRASSE", false},
+        {"éclair", "eclair", false},
+        {"e\xCC\x81"
+         "clair",
+         "éclair", false}, // a combining accent is another spelling
+        {"\xFF"
+         "x",
+         "\xFF"
+         "X",
+         true}, // undecodable bytes kept, the rest folded
+    };
+    int n = 0;
+    for (const Pair& p : pairs) {
+        const std::string dir = "c/p" + std::to_string(n++);
+        tmp.write(dir + "/" + p.a + ".ico", SolidIcon(0xFFFF0000));
+        tmp.write(dir + "/" + p.b + ".ico", SolidIcon(0xFF00FF00));
+    }
+    Start();
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(std::string(pairs[i].a) + " / " + pairs[i].b);
+        form->ScanDirectory("c:\\p" + std::to_string(i));
+        EXPECT_EQ(form->FileCount, pairs[i].one ? 1 : 2);
+    }
+
+    for (const char* name : {"Zebra", "ecru", "Éclair", "apple", "Ödön", "oboe", "eclair", "Ωmega", "ösel"})
+        tmp.write(std::string("c/sorted/") + name + ".ico", SolidIcon(0xFFFF0000));
+    form->ScanDirectory("c:\\sorted");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"apple", "eclair", "Éclair", "ecru", "oboe", "Ödön", "ösel",
+                                                 "Zebra", "Ωmega"}));
+    EXPECT_EQ(Catalogue->IndexOf("ÉCLAIR"), 2);
+    EXPECT_EQ(Catalogue->IndexOf("eclairs"), -1);
 }
 
 TEST_F(StartupFixture, TreeClickDuringAScanComparesWithTheDirectoryBeingScanned)
@@ -311,15 +388,18 @@ TEST_F(StartupFixture, TreeClickDuringAScanComparesWithTheDirectoryBeingScanned)
 
 TEST_F(StartupFixture, ClosingDuringAScanStopsItBeforeTheCatalogueGoes)
 {
-    ManyIcons(tmp, "c/many", 40);
+    ManyIcons(tmp, "c/many", 200);
     Start();
     bool closedMidScan = false;
+    int workersAfter = -1;
     QTimer::singleShot(0, [&] {
         closedMidScan = form->Scanning();
         form->Close();
+        workersAfter = TLoadAhead::RunningWorkers();
     });
     form->ScanDirectory("c:\\many");
     EXPECT_TRUE(closedMidScan);
+    EXPECT_EQ(workersAfter, 0);
     EXPECT_EQ(Catalogue, nullptr);
     EXPECT_EQ(RenderBitmap, nullptr);
     EXPECT_FALSE(form->Scanning());
@@ -386,6 +466,24 @@ TEST_F(StartupFixture, CommandLinePathOpensInPlaceOfTheSavedDirectory)
         EXPECT_EQ(Status().substr(Status().rfind(' ') + 1), k.sourceDir);
         CloseForm();
     }
+}
+
+// The window is destroyed by its own release while the scan serves messages: the scan must end
+// without touching it again (the sanitizer build catches any use of the freed window).
+TEST_F(StartupFixture, WindowDestroyedDuringAScanIsNotTouchedAgain)
+{
+    ManyIcons(tmp, "c/many", 200);
+    Start();
+    TMainForm* scanning = form;
+    form = nullptr; // the release deletes it
+    bool released = false;
+    QTimer::singleShot(0, [&] {
+        scanning->Release();
+        released = true;
+    });
+    scanning->ScanDirectory("c:\\many");
+    EXPECT_TRUE(released);
+    EXPECT_EQ(TLoadAhead::RunningWorkers(), 0);
 }
 
 } // namespace
