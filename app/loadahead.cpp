@@ -5,7 +5,7 @@
 
 namespace {
 std::atomic<int> g_running{0};
-constexpr unsigned MaxWorkers = 8;
+constexpr unsigned MaxWorkers = 16;
 } // namespace
 
 TLoadAhead::TLoadAhead(Loader load, unsigned workers, size_t window) : load_(std::move(load))

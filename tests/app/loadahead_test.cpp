@@ -22,7 +22,7 @@ std::unique_ptr<TGraphic> Numbered(const std::string& path)
 
 TEST(LoadAhead, HandsOverInTheOrderGivenWhateverFinishesFirst)
 {
-    for (unsigned workers : {1u, 3u, 0u}) { // 0: one a core
+    for (unsigned workers : {1u, 3u, 0u}) { // 0: one for each core but one
         SCOPED_TRACE(workers);
         // The first file is held back until the last one has been loaded, so with more than one
         // worker the results are ready in another order than given.
