@@ -5,6 +5,7 @@
 
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace dosfs_detail;
@@ -79,10 +80,13 @@ int nextMatch(TSearchRec& f)
             continue;
         if (!MatchesMask(name, s->mask))
             continue;
-        const std::string host = joinHost(s->hostDir, name);
+        // Relative to the open directory: a large directory's listing would otherwise spend
+        // most of its time walking the same path again for every entry.
+        const int at = dirfd(s->dir);
         struct stat st {};
-        if (stat(host.c_str(), &st) != 0 && lstat(host.c_str(), &st) != 0)
+        if (fstatat(at, name.c_str(), &st, 0) != 0 && fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished since it was listed
+        const std::string host = joinHost(s->hostDir, name);
         const int attr = attributesOf(name, st);
         // Only the special bits need asking for; read-only and archive files always match.
         if (attr & ~s->attr & (faHidden | faSysFile | faDirectory))
