@@ -364,11 +364,16 @@ void TMainForm::ScanDirectory(const std::string& dir)
     int found = FindFirst(prefix + pattern, faAnyFile, match);
     std::deque<std::pair<std::string, std::string>> given; // name and host path, in search order
     const auto giveAhead = [&] {
-        while (found == 0 && !run->Loader.Full()) {
+        size_t room = run->Loader.Room();
+        if (found != 0 || room < run->Loader.Window() / 2)
+            return;
+        std::vector<std::string> batch;
+        for (; found == 0 && room > 0; --room) {
             given.emplace_back(match.Name, match.HostPath);
-            run->Loader.Give(match.HostPath);
+            batch.push_back(match.HostPath);
             found = FindNext(match);
         }
+        run->Loader.Give(std::move(batch));
     };
     giveAhead();
     std::string kindText = " files in ";

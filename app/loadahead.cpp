@@ -39,10 +39,10 @@ int TLoadAhead::RunningWorkers()
     return g_running.load();
 }
 
-bool TLoadAhead::Full() const
+size_t TLoadAhead::Room() const
 {
     std::lock_guard<std::mutex> l(lock_);
-    return jobs_.size() >= window_;
+    return jobs_.size() >= window_ ? 0 : window_ - jobs_.size();
 }
 
 bool TLoadAhead::Pending() const
@@ -51,15 +51,19 @@ bool TLoadAhead::Pending() const
     return !jobs_.empty();
 }
 
-void TLoadAhead::Give(std::string hostPath)
+void TLoadAhead::Give(std::vector<std::string> hostPaths)
 {
     {
         std::lock_guard<std::mutex> l(lock_);
         if (stopping_)
             return;
-        jobs_.push_back(Job{std::move(hostPath), nullptr, false, false});
+        for (std::string& path : hostPaths)
+            jobs_.push_back(Job{std::move(path), nullptr, false, false});
     }
-    jobGiven_.notify_one();
+    if (hostPaths.size() == 1)
+        jobGiven_.notify_one();
+    else
+        jobGiven_.notify_all();
 }
 
 std::unique_ptr<TGraphic> TLoadAhead::loadQuietly(const std::string& path) const

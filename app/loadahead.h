@@ -30,10 +30,12 @@ public:
     TLoadAhead(const TLoadAhead&) = delete;
     TLoadAhead& operator=(const TLoadAhead&) = delete;
 
-    // True when a window's worth of files has been given and not taken.
-    bool Full() const;
+    // How many more files may be given now: the window less those given and not yet taken.
+    // The scan gives files in batches once half the window is free, so that the workers are
+    // woken once for many files rather than once for each.
+    size_t Room() const;
     bool Pending() const;
-    void Give(std::string hostPath);
+    void Give(std::vector<std::string> hostPaths);
     // The image of the oldest file given and not yet taken, waiting for it if need be; nullptr
     // when it could not be loaded.
     std::unique_ptr<TGraphic> Take();
@@ -41,6 +43,7 @@ public:
     // finished first); nothing more may be given or taken.
     void Stop();
 
+    size_t Window() const { return window_; }
     int Workers() const { return static_cast<int>(threads_.size()); }
     // Worker threads of every loader of the process that have not yet ended.
     static int RunningWorkers();

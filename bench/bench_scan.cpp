@@ -109,8 +109,8 @@ std::vector<uint8_t> BmpFile(int w, int h, uint32_t seed)
 
 void Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 constexpr int IconCount = 2000;
@@ -128,7 +128,8 @@ struct World {
         std::filesystem::create_directories(root + "/bitmaps");
         std::filesystem::create_directories(root + "/empty");
         const std::vector<std::vector<std::pair<int, int>>> kinds = {
-            {{32, 4}}, {{16, 4}, {32, 4}, {48, 8}}, {{32, 8}}, {{16, 32}, {32, 32}, {48, 32}}, {{48, 8}}, {{32, 32}}};
+            {{32, 4}}, {{16, 4}, {32, 4}, {48, 8}}, {{32, 8}}, {{16, 32}, {32, 32}, {48, 32}}, {{48, 8}},
+            {{32, 32}}};
         for (int i = 0; i < IconCount; ++i) {
             const std::string name = root + "/icons/icon" + std::to_string(i) + ".ico";
             if (i % 200 == 7)
@@ -137,7 +138,8 @@ struct World {
                 Write(name, IconFile(kinds[static_cast<size_t>(i) % kinds.size()], static_cast<uint32_t>(i)));
         }
         for (int i = 0; i < BitmapCount; ++i)
-            Write(root + "/bitmaps/pic" + std::to_string(i) + ".bmp", BmpFile(256, 256, static_cast<uint32_t>(i)));
+            Write(root + "/bitmaps/pic" + std::to_string(i) + ".bmp",
+                  BmpFile(256, 256, static_cast<uint32_t>(i)));
         setenv("PIXMORPH_DRIVES", ("c=" + root).c_str(), 1);
         ReloadDriveTable();
         ChDir("c:\\empty");
@@ -177,15 +179,41 @@ void Scan(benchmark::State& state, bool icons, const char* dir, int files)
         w.form->ScanDirectory(dir);
     const size_t after = HeapInUse();
     const int entries = w.form->FileCount;
-    state.counters["files/s"] = benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["files/s"] =
+        benchmark::Counter(static_cast<double>(files), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["entries"] = entries;
-    state.counters["KiB/entry"] = entries ? (static_cast<double>(after) - static_cast<double>(before)) / 1024.0 / entries : 0;
+    state.counters["KiB/entry"] =
+        entries ? (static_cast<double>(after) - static_cast<double>(before)) / 1024.0 / entries : 0;
     w.form->ScanDirectory("c:\\empty");
     IcoMode = true;
 }
 
-void BM_ScanIcons(benchmark::State& state) { Scan(state, true, "c:\\icons", IconCount); }
-void BM_ScanBitmaps(benchmark::State& state) { Scan(state, false, "c:\\bitmaps", BitmapCount); }
+void BM_ScanIcons(benchmark::State& state)
+{
+    Scan(state, true, "c:\\icons", IconCount);
+}
+// The same kinds of icon in directories of 5,000 to 50,000 files, made on first use: the time per
+// file should not grow with the directory (compare the files/s of the sizes).
+void BM_ScanIconsOfSize(benchmark::State& state)
+{
+    World& w = TheWorld();
+    const int n = static_cast<int>(state.range(0));
+    const std::string dir = "n" + std::to_string(n);
+    if (!std::filesystem::exists(w.root + "/" + dir)) {
+        std::filesystem::create_directories(w.root + "/" + dir);
+        for (int i = 0; i < n; ++i) {
+            // Scattered names, so that insertions land all over the catalogue.
+            const uint32_t key = static_cast<uint32_t>(i) * 2654435761u;
+            Write(w.root + "/" + dir + "/i" + std::to_string(key) + ".ico",
+                  IconFile({{32, 4 + 4 * (i % 2)}}, static_cast<uint32_t>(i)));
+        }
+    }
+    Scan(state, true, ("c:\\" + dir).c_str(), n);
+}
+void BM_ScanBitmaps(benchmark::State& state)
+{
+    Scan(state, false, "c:\\bitmaps", BitmapCount);
+}
 // With the icons loaded: a click on a cell renders the glyph; a repaint of the whole grid window;
 // a repaint after scrolling to another row.
 void BM_GridClick(benchmark::State& state)
@@ -217,6 +245,7 @@ BENCHMARK(BM_GridClick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanIcons)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScanBitmaps)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ScanIconsOfSize)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -38,10 +38,10 @@ TEST(LoadAhead, HandsOverInTheOrderGivenWhateverFinishesFirst)
                 return image;
             },
             workers, 8);
-        const char* files[] = {"1", "2", "bad", "4", "odd", "6"};
-        for (const char* f : files)
-            ahead.Give(f);
-        EXPECT_FALSE(ahead.Full());
+        ahead.Give({"1", "2", "bad", "4"});
+        ahead.Give({"odd"});
+        ahead.Give({"6"});
+        EXPECT_EQ(ahead.Room(), 2u);
         std::vector<int> widths;
         while (ahead.Pending()) {
             std::unique_ptr<TGraphic> g = ahead.Take();
@@ -58,9 +58,11 @@ TEST(LoadAhead, StopEndsEveryWorkerWithFilesStillQueued)
         TLoadAhead ahead(Numbered, 4, 64);
         EXPECT_EQ(ahead.Workers(), 4);
         EXPECT_EQ(TLoadAhead::RunningWorkers(), before + 4);
+        std::vector<std::string> files;
         for (int i = 1; i <= 64; ++i)
-            ahead.Give(std::to_string(i));
-        EXPECT_TRUE(ahead.Full());
+            files.push_back(std::to_string(i));
+        ahead.Give(files);
+        EXPECT_EQ(ahead.Room(), 0u);
         ASSERT_NE(ahead.Take(), nullptr);
         ahead.Stop();
         EXPECT_EQ(TLoadAhead::RunningWorkers(), before);
