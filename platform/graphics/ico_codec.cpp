@@ -259,8 +259,14 @@ void DecodePng(const Entry& e, SourceImage& s)
     // QImageReader decoding needs no application object and is reentrant. Its memory limit is
     // the caps' largest 32-bit image, so nothing the caps refuse is ever allocated for, and
     // neither is a 16-bit image past 32 M pixels, which the decoder would hold at 8 bytes a pixel.
+    // The limit is one setting of the whole process: set once, since the scan decodes on several
+    // threads at a time and writing it from each would be a data race.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(static_cast<int>((dib::MaxPixels * 4) >> 20));
+        return true;
+    }();
+    (void)limited;
     QImageReader reader(&device, "PNG");
-    reader.setAllocationLimit(static_cast<int>((dib::MaxPixels * 4) >> 20));
     QImage image = reader.read();
     if (image.isNull())
         dib::Fail("Icon PNG image cannot be read");
