@@ -1,14 +1,14 @@
-# Shared start of the end-to-end scripts (sourced; not a test of its own): skip without the test
-# display or the tools, use that display only, and give the script a work directory that goes
-# away with it, together with the program it started ($pid).
+# Shared start of the end-to-end scripts (sourced; not a test of its own): skip, with exit status 77
+# that ctest shows as skipped, without the test display or the tools; use that display only, and
+# give the script a work directory that goes away with it, together with the program it started ($pid).
 if [ -z "${PIXMORPH_E2E_DISPLAY:-}" ]; then
     echo "SKIP: PIXMORPH_E2E_DISPLAY is not set (scripts/test starts a display for this test)"
-    exit 0
+    exit 77
 fi
 for tool in xdotool python3; do
     if ! command -v "$tool" >/dev/null; then
         echo "SKIP: $tool is not installed"
-        exit 0
+        exit 77
     fi
 done
 export DISPLAY="$PIXMORPH_E2E_DISPLAY"
