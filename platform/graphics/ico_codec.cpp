@@ -1,13 +1,10 @@
 // Windows icon files: directory, entry choice, DIB and PNG entries, and drawing the chosen image.
 #include "platform/graphics/bmp_dib.h"
+#include "platform/graphics/png_rows.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
 #include <algorithm>
-#include <climits>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -15,8 +12,6 @@ constexpr size_t DirHeaderSize = 6;
 constexpr size_t DirEntrySize = 16;
 constexpr int Side = TIconImage::Size;
 constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Up to this size a PNG entry of a format other than 32-bit ARGB is converted whole.
-constexpr int64_t WholeConversionPixels = 1 << 20;
 
 struct Entry {
     const uint8_t* Data = nullptr;
@@ -131,22 +126,8 @@ public:
     // Row y, top row first, as 0xAARRGGBB; valid until the next call.
     const uint32_t* Row(int y)
     {
-        if (!Decoded.isNull() && Decoded.format() == QImage::Format_ARGB32)
-            return reinterpret_cast<const uint32_t*>(Decoded.constScanLine(y));
-        if (!Decoded.isNull()) {
-            if (y != rowAt_) {
-                // The conversion goes pixel by pixel, so a row converts as it would in the
-                // whole image.
-                QImage line(Decoded.constScanLine(y), Width, 1, Decoded.bytesPerLine(), Decoded.format());
-                line.setColorTable(Decoded.colorTable());
-                const QImage argb = line.convertToFormat(QImage::Format_ARGB32);
-                if (argb.isNull())
-                    dib::Fail("Icon PNG image cannot be read");
-                std::memcpy(row_.data(), argb.constScanLine(0), row_.size() * sizeof(uint32_t));
-                rowAt_ = y;
-            }
-            return row_.data();
-        }
+        if (Png)
+            return Png->Row(y);
         if (y != rowAt_) {
             row_.resize(static_cast<size_t>(Width));
             DecodeRowInto(y, row_.data());
@@ -155,7 +136,7 @@ public:
         return row_.data();
     }
     // A DIB entry's row y decoded straight into out (Width words), sparing the copy.
-    bool DecodesRowsInto() const { return Decoded.isNull(); }
+    bool DecodesRowsInto() const { return !Png; }
     void DecodeRowInto(int y, uint32_t* out) const
     {
         dib::DecodeRow(
@@ -180,18 +161,17 @@ public:
         Width = Header.Width;
         Height = Header.Height;
     }
-    // A PNG entry: its pixels stay in the decoder's image.
-    void SetDecoded(QImage image)
+    // A PNG entry: its rows come from the decoder as they are asked for.
+    void SetPng(std::unique_ptr<pngrows::Rows> rows)
     {
-        Decoded = std::move(image);
-        Width = Decoded.width();
-        Height = Decoded.height();
+        Png = std::move(rows);
+        Width = Png->Width();
+        Height = Png->Height();
         HasAlpha = true;
-        row_.resize(static_cast<size_t>(Width));
     }
 
 private:
-    QImage Decoded;
+    std::unique_ptr<pngrows::Rows> Png;
 
     dib::Header Header;
     const uint8_t* Bits = nullptr;
@@ -220,65 +200,14 @@ void DecodeDib(const Entry& e, SourceImage& s)
     s.HasMask = !s.HasAlpha && l.HasMask;
 }
 
-// The PNG stream the decoder is given: every critical chunk and, of the ancillary ones, only
-// tRNS, the one that changes decoded pixels (the decoder applies no gamma, colour profile,
-// significant-bit or background chunk to what it returns; they only describe the pixels). Text,
-// compressed text, profiles and anything else are left out, so the decoder never inflates or
-// allocates for them. Chunks are copied whole, CRC included, and a chunk whose length runs past
-// the end is passed on with the rest unchanged, so that the decoder fails on it as before.
-std::vector<uint8_t> PixelChunksOnly(const uint8_t* data, size_t size)
-{
-    std::vector<uint8_t> out(data, data + sizeof PngSignature);
-    size_t at = sizeof PngSignature;
-    while (at < size) {
-        if (size - at < 12 || ReadU32BE(data + at) > size - at - 12) {
-            out.insert(out.end(), data + at, data + size);
-            break;
-        }
-        const size_t chunk = 12 + size_t{ReadU32BE(data + at)};
-        const uint8_t* type = data + at + 4;
-        const bool critical = (type[0] & 0x20) == 0;
-        if (critical || std::memcmp(type, "tRNS", 4) == 0)
-            out.insert(out.end(), data + at, data + at + chunk);
-        at += chunk;
-        if (std::memcmp(type, "IEND", 4) == 0)
-            break;
-    }
-    return out;
-}
-
+// The decoder streams the rows: neither the file nor the image is copied, and only the rows the
+// shrinking or sampling asks for are converted, so a large entry costs a row.
 void DecodePng(const Entry& e, SourceImage& s)
 {
-    if (e.Size > static_cast<size_t>(INT_MAX))
-        dib::Fail("Icon image is too large");
-    const std::vector<uint8_t> png = PixelChunksOnly(e.Data, e.Size);
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()),
-                                               static_cast<qsizetype>(png.size()));
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    // QImageReader decoding needs no application object and is reentrant. Its memory limit is
-    // the caps' largest 32-bit image, so nothing the caps refuse is ever allocated for, and
-    // neither is a 16-bit image past 32 M pixels, which the decoder would hold at 8 bytes a pixel.
-    // The limit is one setting of the whole process: set once, since the scan decodes on several
-    // threads at a time and writing it from each would be a data race.
-    static const bool limited = [] {
-        QImageReader::setAllocationLimit(static_cast<int>((dib::MaxPixels * 4) >> 20));
-        return true;
-    }();
-    (void)limited;
-    QImageReader reader(&device, "PNG");
-    QImage image = reader.read();
-    if (image.isNull())
+    auto rows = std::make_unique<pngrows::Rows>(e.Data, e.Size);
+    if (rows->Width() != e.Width || rows->Height() != e.Height)
         dib::Fail("Icon PNG image cannot be read");
-    // A small image is converted whole, which is quickest; a large one of another format
-    // (palette, grey, 16 bits) keeps its own and is converted a row at a time as the rows are
-    // sampled, so that it is never expanded whole to 32 bits.
-    if (int64_t{image.width()} * image.height() <= WholeConversionPixels) {
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        if (image.isNull())
-            dib::Fail("Icon PNG image cannot be read");
-    }
-    s.SetDecoded(std::move(image));
+    s.SetPng(std::move(rows));
 }
 
 void NearestTo32(SourceImage& s, TIconImage& icon)

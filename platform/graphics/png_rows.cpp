@@ -1,0 +1,308 @@
+// PNG rows through libpng. Every libpng call sits in one of the plain functions below, each with
+// its own setjmp and nothing with a destructor in its frame, so that an error's longjmp unwinds
+// no C++ object; the reader turns their failure into EInvalidGraphic.
+#include "platform/graphics/png_rows.h"
+
+#include "platform/graphics/bmp_dib.h"
+
+#include <png.h>
+#include <bit>
+#include <csetjmp>
+#include <cstring>
+
+namespace pngrows {
+
+namespace {
+
+constexpr size_t SignatureSize = 8;
+
+uint32_t ReadU32BE(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+} // namespace
+
+// The stream libpng is given: every critical chunk and, of the ancillary ones, only tRNS, the
+// one that changes decoded pixels (gamma, colour profile, significant-bit and background chunks
+// only describe the pixels, and no transformation here applies them). Text, compressed text,
+// profiles and anything else are passed over in place, so they are never inflated, allocated
+// for or even checked. A chunk whose length runs past the end is passed on with the rest, so that
+// the decoder fails on it; nothing after IEND is read.
+struct Stream {
+    const uint8_t* Data = nullptr;
+    size_t Size = 0;
+    size_t At = 0;       // the next byte of Data
+    size_t PassLeft = 0; // bytes of the current chunk still to hand on
+    bool PassRest = false;
+    bool Ended = false; // IEND handed on whole
+
+    // Up to n bytes of the filtered stream into out; fewer only at its end.
+    size_t Read(uint8_t* out, size_t n)
+    {
+        size_t done = 0;
+        while (done < n) {
+            if (PassLeft == 0 && !PassRest && !NextChunk())
+                break;
+            size_t take = n - done;
+            if (!PassRest && take > PassLeft)
+                take = PassLeft;
+            if (take > Size - At)
+                take = Size - At;
+            if (take == 0)
+                break;
+            std::memcpy(out + done, Data + At, take);
+            At += take;
+            done += take;
+            if (!PassRest)
+                PassLeft -= take;
+        }
+        return done;
+    }
+
+private:
+    // Moves to the next chunk that is handed on; false at the end of the stream.
+    bool NextChunk()
+    {
+        if (At < SignatureSize) {
+            PassLeft = SignatureSize - At;
+            return true;
+        }
+        while (!Ended && At < Size) {
+            if (Size - At < 12 || ReadU32BE(Data + At) > Size - At - 12) {
+                PassRest = true;
+                return true;
+            }
+            const size_t chunk = 12 + size_t{ReadU32BE(Data + At)};
+            const uint8_t* type = Data + At + 4;
+            Ended = std::memcmp(type, "IEND", 4) == 0;
+            if ((type[0] & 0x20) == 0 || std::memcmp(type, "tRNS", 4) == 0) {
+                PassLeft = chunk;
+                return true;
+            }
+            At += chunk;
+        }
+        return false;
+    }
+};
+
+struct State {
+    png_structp Png = nullptr;
+    png_infop Info = nullptr;
+    Stream In;
+    int Depth = 8;    // per sample, after the transformations
+    int Channels = 4; // likewise
+    bool Interlaced = false;
+    bool Direct = false; // rows come out as 0xAARRGGBB words
+    // Qt's reader gave the transparent grey of an 8-bit (or lower) grey image's tRNS as 0, not
+    // as that grey with alpha 0; the pixels of such entries stay as they were.
+    bool ClearTransparent = false;
+    size_t RowBytes = 0;
+};
+
+namespace {
+
+[[noreturn]] void OnError(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void OnRead(png_structp png, png_bytep out, size_t n)
+{
+    auto* in = static_cast<Stream*>(png_get_io_ptr(png));
+    if (in->Read(out, n) != n)
+        png_error(png, "truncated");
+}
+
+// Reads the header and sets the fewest transformations that give 8-bit images straight as
+// 0xAARRGGBB words: palette and grey expanded, tRNS made alpha, an opaque image given its alpha
+// byte. 16-bit images keep their samples, converted afterwards as the icon code does it.
+bool Begin(State* s)
+{
+    s->Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, OnError, OnWarning);
+    if (!s->Png)
+        return false;
+    s->Info = png_create_info_struct(s->Png);
+    if (!s->Info)
+        return false;
+    if (setjmp(png_jmpbuf(s->Png)))
+        return false;
+    png_set_read_fn(s->Png, &s->In, OnRead);
+    png_set_user_limits(s->Png, static_cast<png_uint_32>(dib::MaxSide),
+                        static_cast<png_uint_32>(dib::MaxSide));
+    // Only critical chunks and tRNS reach libpng, none of them large but the image data, which
+    // libpng bounds by the image's size and reads in pieces.
+    png_set_chunk_malloc_max(s->Png, 64 * 1024);
+    png_set_chunk_cache_max(s->Png, 16);
+    png_set_keep_unknown_chunks(s->Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_read_info(s->Png, s->Info);
+
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, type = 0, interlace = 0;
+    png_get_IHDR(s->Png, s->Info, &w, &h, &depth, &type, &interlace, nullptr, nullptr);
+    if (int64_t{w} * h > dib::MaxPixels)
+        png_error(s->Png, "too large");
+    const bool trns = png_get_valid(s->Png, s->Info, PNG_INFO_tRNS) != 0;
+    if (type == PNG_COLOR_TYPE_PALETTE || depth < 8 || trns)
+        png_set_expand(s->Png);
+    if (depth == 16) {
+        s->Direct = false;
+    } else {
+        if ((type & PNG_COLOR_MASK_COLOR) == 0) {
+            png_set_gray_to_rgb(s->Png);
+            s->ClearTransparent = trns;
+        }
+        const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || trns;
+        if constexpr (std::endian::native == std::endian::little) {
+            png_set_bgr(s->Png);
+            if (!alpha)
+                png_set_filler(s->Png, 0xFF, PNG_FILLER_AFTER);
+        } else {
+            png_set_swap_alpha(s->Png);
+            if (!alpha)
+                png_set_filler(s->Png, 0xFF, PNG_FILLER_BEFORE);
+        }
+        s->Direct = true;
+    }
+    s->Interlaced = interlace != PNG_INTERLACE_NONE;
+    if (s->Interlaced)
+        png_set_interlace_handling(s->Png);
+    png_read_update_info(s->Png, s->Info);
+    s->Depth = png_get_bit_depth(s->Png, s->Info);
+    s->Channels = png_get_channels(s->Png, s->Info);
+    s->RowBytes = png_get_rowbytes(s->Png, s->Info);
+    if (s->Direct && (s->Channels != 4 || s->Depth != 8))
+        png_error(s->Png, "unexpected row format");
+    return true;
+}
+
+bool ReadRow(State* s, uint8_t* row)
+{
+    if (setjmp(png_jmpbuf(s->Png)))
+        return false;
+    png_read_row(s->Png, row, nullptr);
+    return true;
+}
+
+bool ReadImage(State* s, uint8_t** rows)
+{
+    if (setjmp(png_jmpbuf(s->Png)))
+        return false;
+    png_read_image(s->Png, rows);
+    return true;
+}
+
+void End(State* s)
+{
+    if (s->Png)
+        png_destroy_read_struct(&s->Png, s->Info ? &s->Info : nullptr, nullptr);
+}
+
+// 16 bits to 8 as the 32-bit conversion of Qt's 16-bit formats rounds, which the pixels of
+// PNG entries have always followed: nearest, halves up.
+inline uint32_t To8(const uint8_t* p)
+{
+    const uint32_t v = (uint32_t{p[0]} << 8) | p[1];
+    return (v + 128 - ((v + 128) >> 8)) >> 8;
+}
+
+} // namespace
+
+Rows::Rows(const uint8_t* data, size_t size) : st_(std::make_unique<State>())
+{
+    st_->In.Data = data;
+    st_->In.Size = size;
+    const bool ok = Begin(st_.get());
+    if (!ok) {
+        End(st_.get());
+        dib::Fail("PNG image cannot be read");
+    }
+    png_uint_32 w = png_get_image_width(st_->Png, st_->Info);
+    png_uint_32 h = png_get_image_height(st_->Png, st_->Info);
+    width_ = static_cast<int>(w);
+    height_ = static_cast<int>(h);
+    row_.resize(static_cast<size_t>(width_));
+    if (st_->Interlaced) {
+        // Every pass touches every row band: the image is held whole in the decoder's format,
+        // at most the caps' largest 32-bit image.
+        if (st_->RowBytes * static_cast<size_t>(height_) > static_cast<size_t>(dib::MaxPixels) * 4) {
+            End(st_.get());
+            dib::Fail("PNG image is too large");
+        }
+        whole_.resize(st_->RowBytes * static_cast<size_t>(height_));
+        std::vector<uint8_t*> rows(static_cast<size_t>(height_));
+        for (int y = 0; y < height_; ++y)
+            rows[static_cast<size_t>(y)] = whole_.data() + static_cast<size_t>(y) * st_->RowBytes;
+        if (!ReadImage(st_.get(), rows.data())) {
+            End(st_.get());
+            dib::Fail("PNG image cannot be read");
+        }
+        next_ = height_;
+    } else if (!st_->Direct) {
+        raw_.resize(st_->RowBytes);
+    }
+}
+
+Rows::~Rows()
+{
+    End(st_.get());
+}
+
+void Rows::Convert(const uint8_t* raw, uint32_t* out) const
+{
+    const int c = st_->Channels;
+    for (int x = 0; x < width_; ++x, raw += 2 * c) {
+        uint32_t a = 255, r, g, b;
+        if (c <= 2) {
+            r = g = b = To8(raw);
+            if (c == 2)
+                a = To8(raw + 2);
+        } else {
+            r = To8(raw);
+            g = To8(raw + 2);
+            b = To8(raw + 4);
+            if (c == 4)
+                a = To8(raw + 6);
+        }
+        out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+const uint32_t* Rows::Row(int y)
+{
+    if (y == rowAt_)
+        return row_.data();
+    if (st_->Interlaced) {
+        const uint8_t* raw = whole_.data() + static_cast<size_t>(y) * st_->RowBytes;
+        if (st_->Direct)
+            std::memcpy(row_.data(), raw, row_.size() * sizeof(uint32_t));
+        else
+            Convert(raw, row_.data());
+        return Finish(y);
+    }
+    if (y < next_)
+        dib::Fail("PNG rows are read in order");
+    uint8_t* into = st_->Direct ? reinterpret_cast<uint8_t*>(row_.data()) : raw_.data();
+    for (; next_ <= y; ++next_)
+        if (!ReadRow(st_.get(), into)) {
+            rowAt_ = -1;
+            dib::Fail("PNG image cannot be read");
+        }
+    if (!st_->Direct)
+        Convert(raw_.data(), row_.data());
+    return Finish(y);
+}
+
+const uint32_t* Rows::Finish(int y)
+{
+    if (st_->ClearTransparent)
+        for (uint32_t& p : row_)
+            if ((p >> 24) == 0)
+                p = 0;
+    rowAt_ = y;
+    return row_.data();
+}
+
+} // namespace pngrows

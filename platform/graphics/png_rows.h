@@ -1,0 +1,43 @@
+#pragma once
+// A PNG image read a row at a time with libpng, for the decoders that keep only a 32 x 32
+// result: a large image is never held whole unless it is interlaced.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pngrows {
+
+struct State;
+
+class Rows {
+public:
+    // Reads the header; raises EInvalidGraphic for anything that is not a PNG image within the
+    // decoders' limits. data must outlive the object.
+    Rows(const uint8_t* data, size_t size);
+    ~Rows();
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Row y as 0xAARRGGBB words (straight alpha), valid until the next call. Rows are asked
+    // for in ascending order (the same row again is free); rows passed over are decoded and
+    // dropped. Raises EInvalidGraphic where the data is broken.
+    const uint32_t* Row(int y);
+
+private:
+    void Convert(const uint8_t* raw, uint32_t* out) const;
+    const uint32_t* Finish(int y);
+
+    std::unique_ptr<State> st_;
+    int width_ = 0;
+    int height_ = 0;
+    int next_ = 0; // the next row the decoder gives
+    int rowAt_ = -1;
+    std::vector<uint32_t> row_;
+    std::vector<uint8_t> raw_;   // one row in the decoder's format, where it is not row_ itself
+    std::vector<uint8_t> whole_; // an interlaced image, in the decoder's format
+};
+
+} // namespace pngrows
