@@ -137,6 +137,9 @@ bool Begin(State* s)
     png_set_chunk_malloc_max(s->Png, 64 * 1024);
     png_set_chunk_cache_max(s->Png, 16);
     png_set_keep_unknown_chunks(s->Png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    // Every chunk's CRC is checked already; the deflate stream's own checksum of the same bytes
+    // would cost a tenth of a small entry's decoding.
+    png_set_option(s->Png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
     png_read_info(s->Png, s->Info);
 
     png_uint_32 w = 0, h = 0;
