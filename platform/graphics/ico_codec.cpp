@@ -122,6 +122,9 @@ public:
     int Height = 0;
     bool HasAlpha = false;
     bool HasMask = false; // a DIB entry's AND mask is in the file (never for alpha images)
+    // Rows hold 0xAABBGGRR (a PNG entry's byte order); the sampling and the area averaging
+    // treat red and blue alike, so they are swapped once in the 32 x 32 result.
+    bool SwappedRB = false;
 
     // Row y, top row first, as 0xAARRGGBB; valid until the next call.
     const uint32_t* Row(int y)
@@ -168,6 +171,7 @@ public:
         Width = Png->Width();
         Height = Png->Height();
         HasAlpha = true;
+        SwappedRB = true;
     }
 
 private:
@@ -357,6 +361,9 @@ TIconImage BroughtTo32(SourceImage& s)
         AreaAverageTo32(s, icon);
     else
         NearestTo32(s, icon); // at 32 x 32 itself, a plain copy
+    if (s.SwappedRB)
+        for (uint32_t& p : icon.Image)
+            p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
     if (s.HasAlpha)
         for (int i = 0; i < Side * Side; ++i)
             icon.Mask[i] = (icon.Image[i] >> 24) == 0;

@@ -93,7 +93,7 @@ struct State {
     int Depth = 8;    // per sample, after the transformations
     int Channels = 4; // likewise
     bool Interlaced = false;
-    bool Direct = false; // rows come out as 0xAARRGGBB words
+    bool Direct = false; // libpng gives the rows as the words Row returns
     // Qt's reader gave the transparent grey of an 8-bit (or lower) grey image's tRNS as 0, not
     // as that grey with alpha 0; the pixels of such entries stay as they were.
     bool ClearTransparent = false;
@@ -116,9 +116,9 @@ void OnRead(png_structp png, png_bytep out, size_t n)
         png_error(png, "truncated");
 }
 
-// Reads the header and sets the fewest transformations that give 8-bit images straight as
-// 0xAARRGGBB words: palette and grey expanded, tRNS made alpha, an opaque image given its alpha
-// byte. 16-bit images keep their samples, converted afterwards as the icon code does it.
+// Reads the header and sets the fewest transformations that give 8-bit images straight as the
+// words Row returns: palette and grey expanded, tRNS made alpha, an opaque image given its alpha
+// byte. 16-bit images keep their samples and are brought to 8 bits afterwards, as Qt rounded.
 bool Begin(State* s)
 {
     s->Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, OnError, OnWarning);
@@ -158,15 +158,9 @@ bool Begin(State* s)
             s->ClearTransparent = trns;
         }
         const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || trns;
-        if constexpr (std::endian::native == std::endian::little) {
-            png_set_bgr(s->Png);
-            if (!alpha)
-                png_set_filler(s->Png, 0xFF, PNG_FILLER_AFTER);
-        } else {
-            png_set_swap_alpha(s->Png);
-            if (!alpha)
-                png_set_filler(s->Png, 0xFF, PNG_FILLER_BEFORE);
-        }
+        // Bytes R, G, B, A: no swapping, which would cost a pass over every pixel.
+        if (!alpha)
+            png_set_filler(s->Png, 0xFF, PNG_FILLER_AFTER);
         s->Direct = true;
     }
     s->Interlaced = interlace != PNG_INTERLACE_NONE;
@@ -205,6 +199,13 @@ void End(State* s)
 
 // 16 bits to 8 as the 32-bit conversion of Qt's 16-bit formats rounds, which the pixels of
 // PNG entries have always followed: nearest, halves up.
+// The words that bytes R, G, B, A make in memory.
+static_assert(std::endian::native == std::endian::little, "pixel words are little-endian ARGB32");
+inline uint32_t Word(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return (a << 24) | (b << 16) | (g << 8) | r;
+}
+
 inline uint32_t To8(const uint8_t* p)
 {
     const uint32_t v = (uint32_t{p[0]} << 8) | p[1];
@@ -269,7 +270,7 @@ void Rows::Convert(const uint8_t* raw, uint32_t* out) const
             if (c == 4)
                 a = To8(raw + 6);
         }
-        out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        out[x] = Word(r, g, b, a);
     }
 }
 
@@ -302,7 +303,7 @@ const uint32_t* Rows::Finish(int y)
 {
     if (st_->ClearTransparent)
         for (uint32_t& p : row_)
-            if ((p >> 24) == 0)
+            if ((p & Word(0, 0, 0, 0xFF)) == 0)
                 p = 0;
     rowAt_ = y;
     return row_.data();

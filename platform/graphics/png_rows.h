@@ -21,7 +21,9 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // Row y as 0xAARRGGBB words (straight alpha), valid until the next call. Rows are asked
+    // Row y as bytes R, G, B, A a pixel (straight alpha), that is the words 0xAABBGGRR: red and
+    // blue the other way round from the program's pixels, which the caller
+    // swaps once in its result rather than in every source pixel. Valid until the next call. Rows are asked
     // for in ascending order (the same row again is free); rows passed over are decoded and
     // dropped. Raises EInvalidGraphic where the data is broken.
     const uint32_t* Row(int y);
