@@ -125,8 +125,12 @@ std::unique_ptr<TGraphic> TCatalogueBitmap::Clone() const
 
 void TCatalogueBitmap::LoadFromBytes(const uint8_t* data, size_t size)
 {
+    LoadFromBmpRows(TBmpRows(data, size));
+}
+
+void TCatalogueBitmap::LoadFromBmpRows(const TBmpRows& rows)
+{
     // Only the rows kept are decoded, one at a time, in the bitmap's colour form.
-    const TBmpRows rows(data, size);
     std::vector<uint32_t> line(static_cast<size_t>(rows.Width()));
     int at = -1;
     TakeRows(rows.Width(), rows.Height(), [&](int y) {

@@ -46,7 +46,8 @@ public:
     void Draw(TCanvas& canvas, const TRect& r) const override;
     void Assign(const TGraphic& source) override;
     std::unique_ptr<TGraphic> Clone() const override;
-    // Loads a BMP file image and keeps what is shown of it.
+    // Loads a BMP file image and keeps what is shown of it. From a file, only the rows kept
+    // are read.
     void LoadFromBytes(const uint8_t* data, size_t size) override;
     using TGraphic::LoadFromBytes;
     // The kept top-left pixels as a BMP file image.
@@ -63,6 +64,8 @@ public:
 
 protected:
     TImageFileKind FileKind() const override { return TImageFileKind::Bmp; }
+    bool LoadsBmpRows() const override { return true; }
+    void LoadFromBmpRows(const TBmpRows& rows) override;
 
 private:
     void drawPart(TCanvas& canvas, int x, int y, const uint32_t* px, int w, int h) const;

@@ -48,6 +48,40 @@ std::vector<uint8_t> ZtxtIcon()
     return iconfactory::BuildIco({iconfactory::PngEntry(32, 32, hostile::BuildPng(32, 32, px, chunks))});
 }
 
+// The largest bitmap the caps admit: 8192 x 8192 at 32 bits, a 256 MiB file, written a row at a
+// time.
+void WriteLarge32BitBmp(const std::string& path)
+{
+    constexpr uint32_t side = 8192;
+    constexpr uint32_t bits = side * side * 4;
+    std::vector<uint8_t> head{'B', 'M'};
+    const auto le32 = [&head](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            head.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    le32(14 + 40 + bits);
+    le32(0);
+    le32(14 + 40);
+    le32(40);
+    le32(side);
+    le32(side);
+    le32(1 | (32 << 16)); // planes, bit count
+    le32(0);              // BI_RGB
+    le32(bits);
+    for (int i = 0; i < 4; ++i)
+        le32(0);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    std::vector<uint32_t> row(side);
+    for (uint32_t y = 0; y < side; ++y) {
+        for (uint32_t x = 0; x < side; ++x)
+            row[x] = (x * 2654435761u) ^ (y * 40503u);
+        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size() * 4));
+    }
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
 // The largest PNG entry the caps admit: in a palette, which the decoder holds at a byte a
 // pixel, or as 32-bit RGBA.
 std::vector<uint8_t> LargePngIcon(int side, bool rgba)
@@ -71,7 +105,7 @@ std::vector<uint8_t> LargePngIcon(int side, bool rgba)
 
 int Make(const std::string& dir)
 {
-    for (const char* sub : {"pagemap", "sparse", "ztxt", "mono", "monobmp", "pngpal", "pngrgba"})
+    for (const char* sub : {"pagemap", "sparse", "ztxt", "mono", "monobmp", "bmp32", "pngpal", "pngrgba"})
         std::filesystem::create_directories(dir + "/" + sub);
     std::filesystem::remove(dir + "/pagemap/p.ico");
     std::filesystem::create_symlink("/proc/self/pagemap", dir + "/pagemap/p.ico");
@@ -82,6 +116,7 @@ int Make(const std::string& dir)
     Write(dir + "/ztxt/z.ico", ZtxtIcon());
     Write(dir + "/mono/m.ico", hostile::LargeMonoIcon(8192, 8192));
     Write(dir + "/monobmp/m.bmp", hostile::LargeMonoBmp(8192, 8192));
+    WriteLarge32BitBmp(dir + "/bmp32/b.bmp");
     Write(dir + "/pngpal/p.ico", LargePngIcon(8192, false));
     Write(dir + "/pngrgba/p.ico", LargePngIcon(8192, true));
     return 0;

@@ -32,3 +32,5 @@ for c in pagemap sparse ztxt mono pngpal pngrgba; do
 done
 run monobmp "$build/bench/bench_hostile" catalogue "$work/monobmp/m.bmp"
 run bitmap "$build/bench/bench_hostile" bitmap "$work/monobmp/m.bmp"
+run bmp32cat "$build/bench/bench_hostile" catalogue "$work/bmp32/b.bmp"
+run bmp32 "$build/bench/bench_hostile" bitmap "$work/bmp32/b.bmp"

@@ -3,8 +3,10 @@
 #include "platform/dos/files.h"
 #include "platform/dos/streams.h"
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 // ---- reading files ----
 
@@ -42,6 +44,46 @@ std::vector<uint8_t> ReadImageFile(const HostPath& file, TImageFileKind kind)
     return ReadFileBytes(file, BoundFor(kind));
 }
 
+// ---- TBmpFile ----
+
+TBmpFile::TBmpFile(const std::string& fileName) : in_(std::make_unique<TFileStream>(fileName, fmOpenRead))
+{
+    open();
+}
+
+TBmpFile::TBmpFile(const HostPath& file) : in_(std::make_unique<TFileStream>(file, fmOpenRead))
+{
+    open();
+}
+
+TBmpFile::~TBmpFile() = default;
+
+void TBmpFile::open()
+{
+    const int64_t size = in_->Size();
+    if (size <= 0 || static_cast<uint64_t>(size) > MaxBmpFileBytes) {
+        // No size to trust (or one past the bound, which the bounded read refuses at once).
+        bytes_ = ReadImageFile(HostPath{in_->HostFileName()}, TImageFileKind::Bmp);
+        rows_ = std::make_unique<TBmpRows>(bytes_.data(), bytes_.size());
+        return;
+    }
+    const int fd = in_->Handle();
+    rows_ = std::make_unique<TBmpRows>(
+        static_cast<uint64_t>(size), [fd](uint64_t offset, uint8_t* out, size_t count) {
+            while (count > 0) {
+                const ssize_t n = pread(fd, out, count, static_cast<off_t>(offset));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                out += n;
+                count -= static_cast<size_t>(n);
+                offset += static_cast<uint64_t>(n);
+            }
+            return true;
+        });
+}
+
 // ---- TGraphic ----
 
 void TGraphic::LoadFromStream(TStream& stream)
@@ -61,12 +103,22 @@ void TGraphic::SaveToStream(TStream& stream) const
 
 void TGraphic::LoadFromFile(const std::string& fileName)
 {
+    if (LoadsBmpRows()) {
+        const TBmpFile file(fileName);
+        LoadFromBmpRows(file.Rows());
+        return;
+    }
     const std::vector<uint8_t> bytes = ReadImageFile(fileName, FileKind());
     LoadFromBytes(bytes.data(), bytes.size());
 }
 
 void TGraphic::LoadFromFile(const HostPath& file)
 {
+    if (LoadsBmpRows()) {
+        const TBmpFile bmp(file);
+        LoadFromBmpRows(bmp.Rows());
+        return;
+    }
     const std::vector<uint8_t> bytes = ReadImageFile(file, FileKind());
     LoadFromBytes(bytes.data(), bytes.size());
 }
@@ -244,8 +296,13 @@ void TBitmap::LoadFromPixels(const TPixelBuffer& buffer)
 
 void TBitmap::LoadFromBytes(const uint8_t* data, size_t size)
 {
-    // Decoded straight into the new pixels: the image is held once.
-    const TBmpRows rows(data, size);
+    LoadFromBmpRows(TBmpRows(data, size));
+}
+
+void TBitmap::LoadFromBmpRows(const TBmpRows& rows)
+{
+    // Decoded straight into the new pixels: the image is held once, and from a file without
+    // the file's bytes beside it.
     TBitmap tmp;
     tmp.SetSize(rows.Width(), rows.Height());
     rows.DecodeAll(tmp.pixels_.data());

@@ -12,6 +12,7 @@
 #include "platform/graphics/codecs.h"
 
 class TStream;
+class TFileStream;
 struct HostPath;
 
 // Reads an image file for a reader of the given kind, never beyond the largest file such a
@@ -19,6 +20,23 @@ struct HostPath;
 // Failures raise EInOutError, as ReadFileBytes.
 std::vector<uint8_t> ReadImageFile(const std::string& fileName, TImageFileKind kind);
 std::vector<uint8_t> ReadImageFile(const HostPath& file, TImageFileKind kind);
+
+// A bitmap file read in place: its headers at once, its rows when asked for (see TBmpRows). Only
+// a regular file is read; one the system reports no size for (/proc) is read whole within the
+// bitmap bound, as ReadImageFile would.
+class TBmpFile {
+public:
+    explicit TBmpFile(const std::string& fileName);
+    explicit TBmpFile(const HostPath& file);
+    ~TBmpFile();
+    const TBmpRows& Rows() const { return *rows_; }
+
+private:
+    void open();
+    std::unique_ptr<TFileStream> in_;
+    std::vector<uint8_t> bytes_;
+    std::unique_ptr<TBmpRows> rows_;
+};
 
 class TGraphic {
 public:
@@ -50,9 +68,17 @@ public:
     std::function<void()> OnChange;
 
 protected:
-    void Changed() { if (OnChange) OnChange(); }
+    void Changed()
+    {
+        if (OnChange)
+            OnChange();
+    }
     // The kind of file LoadFromFile reads, which bounds how much of it is read.
     virtual TImageFileKind FileKind() const { return TImageFileKind::Any; }
+    // A bitmap graphic that takes its pixels a row at a time: LoadFromFile then reads only the
+    // rows it asks for from the file rather than the whole file first.
+    virtual bool LoadsBmpRows() const { return false; }
+    virtual void LoadFromBmpRows(const TBmpRows&) {}
 };
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
@@ -116,6 +142,8 @@ public:
 
 protected:
     TImageFileKind FileKind() const override { return TImageFileKind::Bmp; }
+    bool LoadsBmpRows() const override { return true; }
+    void LoadFromBmpRows(const TBmpRows& rows) override;
 
 private:
     void bindCanvas();
@@ -190,6 +218,10 @@ public:
 
 private:
     void adopt(std::unique_ptr<TGraphic> g);
-    void changed() { if (OnChange) OnChange(); }
+    void changed()
+    {
+        if (OnChange)
+            OnChange();
+    }
     std::unique_ptr<TGraphic> graphic_;
 };

@@ -31,39 +31,82 @@ bool PlausibleBmpStart(const uint8_t* head, size_t size)
 
 struct TBmpRows::Impl {
     dib::Header Header;
-    const uint8_t* Bits = nullptr;
+    const uint8_t* Bits = nullptr; // the pixel data in memory; nullptr where rows are read at
     size_t BitsSize = 0;
+    uint64_t BitsOffset = 0;
     bool Rle = false;
+    TReadAt ReadAt;
+    std::vector<uint8_t> Held;     // run-length data read from the file
+    std::vector<uint8_t> RowBytes; // one row read from the file
     std::vector<uint32_t> Decoded; // run-length data, decoded on the first row asked for
+
+    // head holds the file's first headSize bytes: its headers, and its colour table where the
+    // file has one (all bytes before the pixel data, or the whole of a shorter file).
+    void Parse(const uint8_t* head, size_t headSize, uint64_t fileSize)
+    {
+        if (fileSize < FileHeaderSize || headSize < FileHeaderSize)
+            dib::Fail("Bitmap file is truncated");
+        if (fileSize > MaxBmpFileBytes)
+            dib::Fail("Bitmap file is too large");
+        if (head[0] != 'B' || head[1] != 'M')
+            dib::Fail("Not a bitmap file");
+        const uint32_t offBits = dib::ReadU32(head + 10);
+        dib::Header& h = Header;
+        h = dib::ParseHeader(head + FileHeaderSize, headSize - FileHeaderSize, false);
+        const size_t tableStart = FileHeaderSize + h.HeaderEnd;
+        if (offBits < tableStart)
+            dib::Fail("Bitmap pixel data overlaps the header");
+        if (offBits > fileSize || offBits > headSize)
+            dib::Fail("Bitmap pixel data lies past the end of the file");
+        // The table ends where the pixels begin; writers that leave the count at zero often store
+        // fewer entries than the bit count allows.
+        dib::ReadPalette(h, head + tableStart, offBits - tableStart, dib::DeclaredPaletteEntries(h));
+
+        BitsOffset = offBits;
+        BitsSize = static_cast<size_t>(fileSize - offBits);
+        Rle = h.Compression == dib::BI_RLE4 || h.Compression == dib::BI_RLE8;
+        if (!Rle && BitsSize / std::max<size_t>(h.RowBytes(), 1) < static_cast<size_t>(h.Height))
+            dib::Fail("Bitmap pixel data is truncated");
+        if (Rle && h.SizeImage != 0 && h.SizeImage < BitsSize)
+            BitsSize = h.SizeImage;
+    }
 };
 
 TBmpRows::TBmpRows(const uint8_t* data, size_t size) : impl_(std::make_unique<Impl>())
 {
-    if (size < FileHeaderSize)
-        dib::Fail("Bitmap file is truncated");
-    if (size > MaxBmpFileBytes)
-        dib::Fail("Bitmap file is too large");
-    if (data[0] != 'B' || data[1] != 'M')
-        dib::Fail("Not a bitmap file");
-    const uint32_t offBits = dib::ReadU32(data + 10);
-    dib::Header& h = impl_->Header;
-    h = dib::ParseHeader(data + FileHeaderSize, size - FileHeaderSize, false);
-    const size_t tableStart = FileHeaderSize + h.HeaderEnd;
-    if (offBits < tableStart)
-        dib::Fail("Bitmap pixel data overlaps the header");
-    if (offBits > size)
-        dib::Fail("Bitmap pixel data lies past the end of the file");
-    // The table ends where the pixels begin; writers that leave the count at zero often store
-    // fewer entries than the bit count allows.
-    dib::ReadPalette(h, data + tableStart, offBits - tableStart, dib::DeclaredPaletteEntries(h));
+    impl_->Parse(data, size, size);
+    impl_->Bits = data + impl_->BitsOffset;
+}
 
-    impl_->Bits = data + offBits;
-    impl_->BitsSize = size - offBits;
-    impl_->Rle = h.Compression == dib::BI_RLE4 || h.Compression == dib::BI_RLE8;
-    if (!impl_->Rle && impl_->BitsSize / std::max<size_t>(h.RowBytes(), 1) < static_cast<size_t>(h.Height))
-        dib::Fail("Bitmap pixel data is truncated");
-    if (impl_->Rle && h.SizeImage != 0 && h.SizeImage < impl_->BitsSize)
-        impl_->BitsSize = h.SizeImage;
+TBmpRows::TBmpRows(uint64_t fileSize, TReadAt readAt) : impl_(std::make_unique<Impl>())
+{
+    // The headers and the colour table come first, at most a few kilobytes but for what a
+    // writer puts before the pixels, within the file's own size.
+    constexpr size_t Headers = FileHeaderSize + 124 + 12;
+    std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(fileSize, Headers)));
+    if (!readAt(0, head.data(), head.size()))
+        dib::Fail("Bitmap file is truncated");
+    if (head.size() >= FileHeaderSize && head[0] == 'B' && head[1] == 'M') {
+        const uint64_t offBits = dib::ReadU32(head.data() + 10);
+        if (offBits > head.size() && offBits <= fileSize && fileSize <= MaxBmpFileBytes) {
+            const size_t had = head.size();
+            head.resize(static_cast<size_t>(offBits));
+            if (!readAt(had, head.data() + had, head.size() - had))
+                dib::Fail("Bitmap file is truncated");
+        }
+    }
+    impl_->Parse(head.data(), head.size(), fileSize);
+    impl_->ReadAt = std::move(readAt);
+    if (impl_->Rle) {
+        // Runs are read in order from the start: the data is taken whole, which the cap of
+        // run-length images keeps to some tens of megabytes in any file a writer makes.
+        impl_->Held.resize(impl_->BitsSize);
+        if (!impl_->ReadAt(impl_->BitsOffset, impl_->Held.data(), impl_->Held.size()))
+            dib::Fail("Bitmap pixel data is truncated");
+        impl_->Bits = impl_->Held.data();
+    } else {
+        impl_->RowBytes.resize(impl_->Header.RowBytes());
+    }
 }
 
 TBmpRows::~TBmpRows() = default;
@@ -83,6 +126,11 @@ void TBmpRows::DecodeAll(uint32_t* out) const
     const dib::Header& h = impl_->Header;
     if (Width() == 0)
         return;
+    if (!impl_->Bits) {
+        for (int y = 0; y < h.Height; ++y)
+            ReadRow(y, out + static_cast<size_t>(y) * h.Width);
+        return;
+    }
     if (impl_->Rle) {
         // Pixels the runs skip stay black.
         std::fill(out, out + static_cast<size_t>(h.Width) * h.Height, 0xFF000000u);
@@ -104,8 +152,14 @@ void TBmpRows::ReadRow(int y, uint32_t* out) const
         std::copy_n(impl_->Decoded.data() + static_cast<size_t>(y) * h.Width, h.Width, out);
         return;
     }
-    dib::DecodeRow(h, impl_->Bits + static_cast<size_t>(h.TopDown ? y : h.Height - 1 - y) * h.RowBytes(),
-                   out);
+    const size_t at = static_cast<size_t>(h.TopDown ? y : h.Height - 1 - y) * h.RowBytes();
+    if (impl_->Bits) {
+        dib::DecodeRow(h, impl_->Bits + at, out);
+        return;
+    }
+    if (!impl_->ReadAt(impl_->BitsOffset + at, impl_->RowBytes.data(), impl_->RowBytes.size()))
+        dib::Fail("Bitmap pixel data is truncated");
+    dib::DecodeRow(h, impl_->RowBytes.data(), out);
 }
 
 int TBmpRows::BitCount() const

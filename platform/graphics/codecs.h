@@ -7,6 +7,7 @@
 // is ignored where a buffer is opaque), rows top-down, no padding between rows.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 #include "platform/graphics/types.h"
@@ -66,6 +67,13 @@ TPixelBuffer DecodeBmp(const uint8_t* data, size_t size);
 class TBmpRows {
 public:
     TBmpRows(const uint8_t* data, size_t size);
+    // Reads count bytes at offset of the file into out; false where the file ends first (or the
+    // read fails).
+    using TReadAt = std::function<bool(uint64_t offset, uint8_t* out, size_t count)>;
+    // The same reader on a file of fileSize bytes that stays on disk: the headers are read at
+    // construction, and each row of uncompressed data when it is asked for, so that only the
+    // rows a caller keeps are ever in memory. Run-length data is read whole at construction.
+    TBmpRows(uint64_t fileSize, TReadAt readAt);
     ~TBmpRows();
     TBmpRows(const TBmpRows&) = delete;
     TBmpRows& operator=(const TBmpRows&) = delete;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -35,6 +36,23 @@ struct Variant {
 
 class BmpVariant : public testing::TestWithParam<Variant> {};
 
+// A file image read in place, as a file on disk is: the reader asks for byte ranges, and what it
+// took in all is counted.
+struct InPlace {
+    const std::vector<uint8_t>& File;
+    size_t Taken = 0;
+    TBmpRows::TReadAt ReadAt()
+    {
+        return [this](uint64_t offset, uint8_t* out, size_t count) {
+            if (offset > File.size() || count > File.size() - offset)
+                return false;
+            std::copy_n(File.data() + offset, count, out);
+            Taken += count;
+            return true;
+        };
+    }
+};
+
 TEST_P(BmpVariant, DecodesPixelExact)
 {
     const Variant v = GetParam();
@@ -64,6 +82,20 @@ TEST_P(BmpVariant, DecodesPixelExact)
     ASSERT_EQ(out.Width, kWidth);
     ASSERT_EQ(out.Height, kHeight);
     EXPECT_EQ(out.Pixels, expected);
+
+    // Read in place, a row costs its own bytes only.
+    InPlace source{file};
+    const TBmpRows rows(file.size(), source.ReadAt());
+    const size_t headers = source.Taken;
+    std::vector<uint32_t> row(kWidth);
+    rows.ReadRow(1, row.data());
+    EXPECT_EQ(row, std::vector<uint32_t>(expected.begin() + kWidth, expected.begin() + 2 * kWidth));
+    if (v.Compression != BI_RLE4 && v.Compression != BI_RLE8) {
+        EXPECT_EQ(source.Taken - headers, (static_cast<size_t>(kWidth) * v.BitCount + 31) / 32 * 4);
+    }
+    std::vector<uint32_t> all(expected.size());
+    rows.DecodeAll(all.data());
+    EXPECT_EQ(all, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,6 +237,8 @@ TEST(BmpDecode, EveryTruncationOfAnUncompressedFileIsRejected)
     for (size_t n = 0; n < file.size(); ++n) {
         const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<ptrdiff_t>(n));
         EXPECT_THROW(DecodeBmp(cut.data(), cut.size()), EInvalidGraphic) << n;
+        InPlace source{cut};
+        EXPECT_THROW(TBmpRows(cut.size(), source.ReadAt()), EInvalidGraphic) << n;
     }
 }
 

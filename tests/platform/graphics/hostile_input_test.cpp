@@ -241,12 +241,23 @@ TEST(HostileBmp, RowsMatchTheWholeImage)
     ASSERT_EQ(whole.Width(), 8192);
     EXPECT_TRUE(whole.Monochrome());
     const TBmpRows rows(file.data(), file.size());
-    std::vector<uint32_t> line(8192);
+    // The same file on disk, its rows read where they lie, and loaded whole from there.
+    testutil::TempDir dir;
+    dir.write("m.bmp", file);
+    const TBmpFile onDisk(HostPath{dir / "m.bmp"});
+    TBitmap loaded;
+    loaded.LoadFromFile(HostPath{dir / "m.bmp"});
+    ASSERT_EQ(loaded.Width(), 8192);
+    EXPECT_TRUE(loaded.Monochrome());
+    std::vector<uint32_t> line(8192), read(8192);
     for (int y : {0, 1, 255, 256, 4095}) {
         rows.ReadRow(y, line.data());
+        onDisk.Rows().ReadRow(y, read.data());
+        EXPECT_EQ(read, line) << y;
         for (int x : {0, 7, 8, 255, 256, 8191}) {
             EXPECT_EQ(line[x], hostile::CheckerAt(x, y)) << x << ", " << y;
             EXPECT_EQ(whole.ScanLine(y)[x], hostile::CheckerAt(x, y) & 0xFFFFFF) << x << ", " << y;
+            EXPECT_EQ(loaded.ScanLine(y)[x], whole.ScanLine(y)[x]) << x << ", " << y;
         }
     }
 }
