@@ -429,13 +429,13 @@ TEST_F(StartupFixture, CommandLinePathOpensInPlaceOfTheSavedDirectory)
     };
     const std::string c = "c=" + (tmp / "c");
     const Case cases[] = {
-        {c, tmp / "c/icons", "C:\\icons", 0, true, ""},
+        {c, tmp / "c/icons", "c:\\icons", 0, true, ""},
         {c, "c:\\ICONS", "c:\\ICONS", 0, true, ""},
-        {c, tmp / "c/icons/B.ico", "C:\\icons", 1, true, ""},
+        {c, tmp / "c/icons/B.ico", "c:\\icons", 1, true, ""},
         {c, "c:\\icons\\c.ico", "c:\\icons", 2, true, ""},
-        {c, tmp / "c/icons/pic.BMP", "C:\\icons", 0, false, ""},
+        {c, tmp / "c/icons/pic.BMP", "c:\\icons", 0, false, ""},
         // The deepest drive holding the path shows it.
-        {c + ";d=" + (tmp / "c/icons"), tmp / "c/icons/c.ico", "D:\\", 2, true, ""},
+        {c + ";d=" + (tmp / "c/icons"), tmp / "c/icons/c.ico", "d:\\", 2, true, ""},
         {c, tmp / "elsewhere", "c:\\saved", 0, true, "No drive holds " + (tmp / "elsewhere") + "."},
         // Cut to 79 characters it would name another directory.
         {c, tmp / ("c/" + deep), "c:\\saved", 0, true,
