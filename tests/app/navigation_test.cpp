@@ -16,15 +16,15 @@ struct Navigation : MainFormFixture {
     void SetUp() override
     {
         MainFormFixture::SetUp();
-        std::string spec;
+        std::string driveTable;
         for (char letter : std::string(kLetters)) {
             const std::string dir(1, letter);
             tmp.write(dir + "/" + dir + ".ico", SolidIcon(0xFF0000FF));
-            spec += std::string(spec.empty() ? "" : ";") + letter + "=" + (tmp / dir);
+            driveTable += std::string(driveTable.empty() ? "" : ";") + letter + "=" + (tmp / dir);
         }
         tmp.write("c/icons/inside.ico", SolidIcon(0xFF00FF00));
         env.reset();
-        env = std::make_unique<testutil::ScopedEnv>("PIXMORPH_DRIVES", spec);
+        env = std::make_unique<testutil::ScopedEnv>("PIXMORPH_DRIVES", driveTable);
         ReloadDriveTable();
         Settings("[General]\nSrcDirectory=c:\\icons\n");
         Start();
