@@ -30,30 +30,7 @@ PY
 
 start_program
 
-geometry=$(xdotool getwindowgeometry "$win")
-left=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1/p')
-top=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\2/p')
-[ -n "$left" ] && [ -n "$top" ] || fail "no window position in: $geometry"
-
-# Window coordinates: the frame is 4 pixels, the caption bar 30; the client area starts at 4,34.
-click() { # x y in window coordinates
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.3
-}
-# The colour on the screen at a window point, as RRGGBB, read from the display itself.
-colour_at() { python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" pixel "$((left + $1))" "$((top + $2))"; }
-# The middle of the first cell's picture: the icon drawn at its size, or the bitmap stretched.
-thumbnail() { colour_at $((4 + 132 + 24)) $((34 + 37 + 18)); }
-# Waits up to three seconds for the first thumbnail to show colour $1.
-expect_thumbnail() {
-    local seen=""
-    for _ in $(seq 30); do
-        seen=$(thumbnail) || fail "cannot read the screen"
-        [ "$seen" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$2: the first thumbnail is $seen, not $1"
-}
+window_position
 
 expect_thumbnail ff0000 "at start, in icon mode"
 click 24 19 # button 1, the mode toggle at the bar's left end

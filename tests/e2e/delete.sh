@@ -33,11 +33,6 @@ for name in sys.argv[2:]:
 PY
 }
 
-# Window coordinates: the frame is 4 pixels, the caption bar 30; the client area starts at 4,34.
-click() { # x y in window coordinates
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.3
-}
 
 # A digest of what window $1 shows, read from the display itself.
 window_digest() { python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" digest "$1"; }

@@ -37,26 +37,7 @@ PY
 colour_of() { printf '40%02x%02x' $((255 - 16 * $1)) $((16 * $1)); }
 
 start_program
-geometry=$(xdotool getwindowgeometry "$win")
-left=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1/p')
-top=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\2/p')
-[ -n "$left" ] && [ -n "$top" ] || fail "no window position in: $geometry"
-
-click() {
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.3
-}
-colour_at() { python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" pixel "$((left + $1))" "$((top + $2))"; }
-thumbnail() { colour_at $((4 + 132 + 24)) $((34 + 37 + 18)); }
-expect_thumbnail() {
-    local seen=""
-    for _ in $(seq 30); do
-        seen=$(thumbnail) || fail "cannot read the screen"
-        [ "$seen" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$2: the first thumbnail is $seen, not $1"
-}
+window_position
 
 # The strip lies along the bottom of the left panel (window 5,292, 127 wide); its arrow buttons
 # sit at its right end, left of them the tabs shown, from the strip's first shown tab on.

@@ -38,6 +38,35 @@ start_program() {
     [ -n "$win" ] || fail "no window with the caption \"$caption\""
 }
 
+# The main window's screen position goes to $left and $top.
+window_position() {
+    local geometry
+    geometry=$(xdotool getwindowgeometry "$win")
+    left=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1/p')
+    top=$(echo "$geometry" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\2/p')
+    [ -n "$left" ] && [ -n "$top" ] || fail "no window position in: $geometry"
+}
+
+# Window coordinates: the frame is 4 pixels, the caption bar 30; the client area starts at 4,34.
+click() { # x y in window coordinates
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.3
+}
+# The colour on the screen at a window point, as RRGGBB, read from the display itself.
+colour_at() { python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" pixel "$((left + $1))" "$((top + $2))"; }
+# The middle of the first cell's picture: the icon drawn at its size, or the bitmap stretched.
+thumbnail() { colour_at $((4 + 132 + 24)) $((34 + 37 + 18)); }
+# Waits up to three seconds for the first thumbnail to show colour $1 ($2 says when, on failure).
+expect_thumbnail() {
+    local seen=""
+    for _ in $(seq 30); do
+        seen=$(thumbnail) || fail "cannot read the screen"
+        [ "$seen" = "$1" ] && return 0
+        sleep 0.1
+    done
+    fail "$2: the first thumbnail is $seen, not $1"
+}
+
 # Closes the program through caption-bar button 6, the last at the bar's right end, and fails
 # unless it ends, with status 0.
 close_program() {

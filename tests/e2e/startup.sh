@@ -94,6 +94,9 @@ click $((4 + 132 + 24)) $((34 + 37 + 18))
 click $((4 + 11 + 23)) $((34 + 2 + 15))
 dialog=$(wait_window "Save As")
 [ -n "$dialog" ] || fail "the save dialog did not open"
+# The dialog's field takes the focus once the dialog is visible; on a loaded machine keys sent
+# at once can arrive before it has it.
+sleep 0.5
 # The field holds "apple.bmp"; replace it with another name.
 for _ in $(seq 12); do xdotool key --window "$dialog" BackSpace; done
 xdotool type --window "$dialog" --delay 20 "glyph"
