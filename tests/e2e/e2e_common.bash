@@ -35,7 +35,14 @@ start_program() {
     PIXMORPH_DRIVES="${drives:-c=$work/c}" "$work/bin/pixmorph" 2>"$work/stderr.txt" &
     pid=$!
     win=$(timeout 20 xdotool search --sync --name "^${caption}\$" | head -1)
-    [ -n "$win" ] || fail "no window with the caption \"$caption\""
+    if [ -z "$win" ]; then
+        # Where the program is and what it waits for, so that a start that hangs can be told
+        # from one that is only slow.
+        if kill -0 "$pid" 2>/dev/null && command -v gdb >/dev/null; then
+            gdb -p "$pid" -batch -ex "thread apply all bt 12" 2>/dev/null | grep -E '^(Thread|#)' >&2
+        fi
+        fail "no window with the caption \"$caption\""
+    fi
 }
 
 # The main window's screen position goes to $left and $top.
