@@ -250,15 +250,13 @@ bool TMainForm::Scanning() const
 
 void TMainForm::FormCreate(TObject*)
 {
-    // 1. Room for five columns and the vertical scroll bar; the panel's layout has the last word.
+    // Room for five columns and the vertical scroll bar; the panel's layout has the last word.
     if (Grid)
         Grid->SetWidth(GetSystemMetrics(SM_CXVSCROLL) + 5 * (Grid->DefaultColWidth() + 1) + 4);
-    // 2.
     Application->CancelHint();
     Application->SetHintPause(1500);
-    // 3.
     SettingsFile = std::make_unique<TIniFile>(HostPath{SettingsPath()});
-    // 4-6.
+    // Directories are held cut to 79 characters, as every path of the program is.
     SourceDir = CutPath(SettingsFile->ReadString("General", "SrcDirectory", ""));
     // A PATH on the command line takes the saved directory's place; one that cannot be shown
     // leaves it, and the show step says why.
@@ -278,19 +276,19 @@ void TMainForm::FormShow(TObject*)
 {
     const bool hints = SettingsFile && SettingsFile->ReadBool("General", "Hints", false);
     const bool icons = startPath_.Icons.value_or(!SettingsFile || SettingsFile->ReadBool("General", "Icons", true));
-    // 1-2.
+    // The caption bar's hint and mode buttons show the settings; the window then takes its
+    // mode and hint switch from them.
     if (Ks) {
         Ks->Button(3)->SetDown(hints);
         Ks->Button(1)->SetDown(!icons);
     }
-    // 3-5.
     IcoMode = Ks ? !Ks->Button(1)->Down() : icons;
     if (CopyBmp)
         CopyBmp->SetEnabled(IcoMode);
     Application->SetShowHint(Ks ? Ks->Button(3)->Down() : hints);
     if (!startPath_.Error.empty())
         ShowError(startPath_.Error);
-    // 6. A saved directory that is gone or hidden is reported by the general error handler; the
+    // A saved directory that is gone or hidden is reported by the general error handler; the
     // scan still runs, so the window shows what it found there (nothing).
     if (SrcDir && !SourceDir.empty()) {
         try {
@@ -299,7 +297,6 @@ void TMainForm::FormShow(TObject*)
             Application->HandleException(e);
         }
     }
-    // 7-8.
     ScanDirectory(SourceDir);
     if (!startPath_.FileName.empty() && Catalogue) {
         const int index = Catalogue->IndexOf(StripExtension(startPath_.FileName));
@@ -357,13 +354,12 @@ void TMainForm::ScanDirectory(const std::string& dir)
         ~EndGuard() { run->End(); }
     } endGuard{run};
 
-    // 1-4.
     Screen->SetCursor(crHourGlass);
     ClearCatalogue();
     FileCount = 0;
     const std::string pattern = icons ? "*.ico" : "*.bmp";
     const std::string prefix = JoinPath(dir);
-    // 5-6. The search runs ahead of the files being inserted by as many as the loader takes.
+    // The search runs ahead of the files being inserted by as many as the loader takes.
     TSearchRec match;
     int found = FindFirst(prefix + pattern, faAnyFile, match);
     std::deque<std::pair<std::string, std::string>> given; // name and host path, in search order
@@ -381,7 +377,6 @@ void TMainForm::ScanDirectory(const std::string& dir)
     };
     giveAhead();
     std::string kindText = " files in ";
-    // 7.
     while (!given.empty()) {
         // The status text follows every file, but painting is coalesced to about 60 frames a
         // second: a paint costs far more than loading an icon, so painting after every file
@@ -408,11 +403,11 @@ void TMainForm::ScanDirectory(const std::string& dir)
     }
     FindClose(match);
 
-    // 8.
+    // Only now does the grid count the entries: until the scan is complete, clicks and commands
+    // see no entry.
     FileCount = static_cast<int32_t>(Catalogue->Count());
     if (Grid)
         Grid->Invalidate();
-    // 9-10.
     if (FileCount > 0) {
         GridPostScan();
         GridClick(Grid);
@@ -423,7 +418,6 @@ void TMainForm::ScanDirectory(const std::string& dir)
         if (Grid)
             Grid->Hide();
     }
-    // 11-13.
     Screen->SetCursor(crDefault);
     if (BottomPanel)
         BottomPanel->SetCaption("  " + std::to_string(FileCount) + kindText + dir);
@@ -501,7 +495,7 @@ void TMainForm::GridDrawCell(TObject*, int Col, int Row, TRect Rect, unsigned)
 
 void TMainForm::FormKeyPress(TObject*, char& Key)
 {
-    // 1-2.
+    // Letters and a few other characters a name may begin with start a search, in any case.
     char c = Key;
     if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
@@ -520,18 +514,17 @@ void TMainForm::FormKeyPress(TObject*, char& Key)
             first = static_cast<char>(first - 'a' + 'A');
         return first == c;
     };
-    // 3.
+    // The search starts after the current cell, from the top when it is the last.
     int i = CellIndex(Grid->Col(), Grid->Row());
     if (i >= last)
         i = -1;
-    // 4.
     bool hit = false;
     do {
         if (i < last)
             ++i;
         hit = test(i);
     } while (!hit && i != last);
-    // 5.
+    // No match below it: search again from the first cell.
     if (!hit) {
         i = -1;
         do {
@@ -539,7 +532,7 @@ void TMainForm::FormKeyPress(TObject*, char& Key)
             hit = test(i);
         } while (!hit && i != last);
     }
-    // 6. The key goes on to the focused control as well.
+    // The key goes on to the focused control as well.
     if (hit)
         SelectCell(i);
 }
@@ -561,17 +554,13 @@ void TMainForm::GridClick(TObject*)
 {
     if (!Grid || !Catalogue || !RenderBitmap || !Image)
         return;
-    // 1.
     const int index = CellIndex(Grid->Col(), Grid->Row());
     if (index >= FileCount || index < 0 || index >= Catalogue->Count())
         return;
-    // 2-3.
     const TGraphic& image = *Catalogue->Image(index);
     RenderOnSilver(*RenderBitmap, image);
-    // 4.
     if (!IcoMode && BmpPanel)
         BmpPanel->SetCaption(" BMP size = " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()));
-    // 5-6.
     ScaleIntoSurface(Surface(), *RenderBitmap, Image->Width(), Image->Height());
     UpdateGlyph();
 }
@@ -636,18 +625,16 @@ void TMainForm::OvcStarSpinner1Click(TObject*, int State, double, bool)
 
 void TMainForm::CopyBmpClick(TObject*)
 {
-    // 1. Tested against FileCount, as the grid click is: during a scan the catalogue fills with
+    // Tested against FileCount, as the grid click is: during a scan the catalogue fills with
     // the new directory's entries while the glyph still shows the old one, and FileCount stays 0.
     if (!Catalogue || !Grid || !SaveDlg)
         return;
     const int index = CellIndex(Grid->Col(), Grid->Row());
     if (index < 0 || index >= FileCount || index >= Catalogue->Count())
         return;
-    // 2-3.
     SaveDlg->SetFileName(LowerCaseAscii(Catalogue->Name(index)) + ".bmp");
     if (DirExists(DestDir))
         SaveDlg->SetInitialDir(DestDir);
-    // 4.
     if (SaveDlg->Execute()) {
         const std::string f = SaveDlg->FileName();
         if (!FileExists(f) || AskYesNo(f + " exists. Overwrite?")) {
@@ -664,7 +651,7 @@ void TMainForm::CopyBmpClick(TObject*)
                 ShowError("Unable to save " + f);
         }
     }
-    // 5-6.
+    // The destination follows the dialog's file name whatever came of the save, as it always has.
     DestDir = CutPath(ExtractFilePath(SaveDlg->FileName()));
     if (Grid->CanFocus())
         Grid->SetFocus();
