@@ -15,18 +15,7 @@ export DISPLAY="$PIXMORPH_E2E_DISPLAY"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/work_dir.bash"
 
 # Starts the copy of the program in $work/bin on the drive table $drives (c=$work/c unless the
 # script sets it) and waits for its main window, whose id goes to $win.

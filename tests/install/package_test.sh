@@ -8,18 +8,7 @@
 set -uo pipefail
 deb="$1"
 build="$2"
-work=$(mktemp -d)
-pid=""
-cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/stderr.txt" ] && cat "$work/stderr.txt" >&2
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/work_dir.bash"
 
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x $deb"
 bin="$work/root/usr/bin"
