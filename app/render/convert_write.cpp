@@ -119,12 +119,12 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes)
     return true;
 }
 
-// Each batch holds an open file per bitmap; up to four batches are open at once (one filling,
-// two ready, one committing).
+// Each batch holds an open file per bitmap; up to six batches' worth are open at once (two
+// filling, one being synced, two durable and waiting, one being linked).
 // On the thread that made the writer, before any other starts.
 size_t batchSizeForOpenFiles()
 {
-    constexpr size_t Wanted = 1024, Reserve = 256, Batches = 4;
+    constexpr size_t Wanted = 1024, Reserve = 256, Batches = 6;
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 16;
@@ -272,12 +272,15 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     }
     if (s.Fd < 0 && (!unnamed_ || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
         stageNamed(s);
-    const auto abandon = [&] {
-        const int err = errno;
+    const auto release = [&] {
         if (s.Fd >= 0)
             close(s.Fd);
         if (!s.TempName.empty())
             unlinkat(dirFd, s.TempName.c_str(), 0);
+    };
+    const auto abandon = [&] {
+        const int err = errno;
+        release();
         fail(id, err, dir, s.Name);
     };
     if (s.Fd < 0 || (keepMode && S_ISREG(old.st_mode) && fchmod(s.Fd, old.st_mode & 07777) != 0) ||
@@ -289,7 +292,9 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     sync_file_range(s.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 
     Batch full;
-    {
+    // Until the file is in a batch it is this job's: a failure on the way there (no memory for
+    // the batch) must not leave it open, or named.
+    try {
         std::unique_lock lock(m_);
         if (syncer_.joinable()) {
             // The committer takes what has gathered each time it is free, so batches grow just
@@ -304,6 +309,9 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
         if (filling_.size() < batchSize_)
             return;
         full.swap(filling_);
+    } catch (...) {
+        release();
+        throw;
     }
     commit(full);
 }
@@ -317,10 +325,11 @@ void GlyphWriter::runSyncs()
             // A journal commit costs about as much for a few files as for a batch: wait a moment
             // for a batch's worth unless the jobs are done. Where syncs cost nothing (a file
             // system in memory) small batches name files sooner and leave no long tail.
-            const size_t limit = syncsWait_ ? batchSize_ : std::min(batchSize_, QuickBatch);
+            const bool slowSyncs = syncsWait_.load(std::memory_order_relaxed);
+            const size_t limit = slowSyncs ? batchSize_ : std::min(batchSize_, QuickBatch);
             committerIdle_ = true;
             filled_.wait(lock, [this] { return !filling_.empty() || closing_; });
-            if (syncsWait_)
+            if (slowSyncs)
                 filled_.wait_for(lock, GatherTime,
                                  [this] { return filling_.size() >= batchSize_ || closing_; });
             committerIdle_ = false;
@@ -421,7 +430,7 @@ void GlyphWriter::makeDurable(Batch& batch)
     if (fdatasync(batch[first].Fd) != 0 && errno != EINVAL && errno != EROFS)
         batch[first].Error = errno;
     const bool waited = std::chrono::steady_clock::now() - start > SlowSync;
-    syncsWait_ = waited;
+    syncsWait_.store(waited, std::memory_order_relaxed);
     std::vector<std::thread> helpers;
     for (size_t k = 1; waited && k < SyncThreads && k * 16 < batch.size(); ++k) {
         try {

@@ -17,6 +17,7 @@
 //
 // Files are created with mode 0666, less the umask applied by the system; a replaced regular
 // file's permissions are kept. Nothing here changes process-wide state once jobs run.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -106,7 +107,7 @@ private:
     bool committerIdle_ = false;           // the sync thread waits for files
     bool closing_ = false;                 // no more files come
     bool syncsDone_ = false;               // no more durable batches come
-    bool syncsWait_ = true;                // the last batch's first sync waited for a disk (sync thread's)
+    std::atomic<bool> syncsWait_{true};    // the last batch's first sync waited for a disk (sync thread's)
     std::thread syncer_, linker_;
 };
 
