@@ -21,11 +21,6 @@ namespace dosfs_detail {
 
 char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool sameNameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return SameTextIgnoringCase(a, b);
-}
-
 std::string joinHost(const std::string& dir, const std::string& name)
 {
     if (dir.empty() || dir.back() == '/')
@@ -94,7 +89,6 @@ static std::string matchIgnoringCase(const std::string& dir, const std::string& 
         std::map<std::string, std::string> byFoldedName; // first in byte order
     };
     static std::vector<Listing> memos;
-    auto fold = [](const std::string& s) { return FoldCase(s); };
 
     struct stat st {};
     if (stat(dir.c_str(), &st) != 0)
@@ -102,7 +96,7 @@ static std::string matchIgnoringCase(const std::string& dir, const std::string& 
     for (const Listing& m : memos) {
         if (m.dir == dir && m.dev == st.st_dev && m.ino == st.st_ino && m.changed.tv_sec == st.st_mtim.tv_sec &&
             m.changed.tv_nsec == st.st_mtim.tv_nsec) {
-            const auto it = m.byFoldedName.find(fold(name));
+            const auto it = m.byFoldedName.find(FoldCase(name));
             return it == m.byFoldedName.end() ? "" : it->second;
         }
     }
@@ -115,12 +109,12 @@ static std::string matchIgnoringCase(const std::string& dir, const std::string& 
         const std::string entry = e->d_name;
         if (entry == "." || entry == ".." || !dosAddressable(entry))
             continue;
-        auto [it, fresh] = listing.byFoldedName.emplace(fold(entry), entry);
+        auto [it, fresh] = listing.byFoldedName.emplace(FoldCase(entry), entry);
         if (!fresh && entry < it->second)
             it->second = entry;
     }
     closedir(d);
-    const auto it = listing.byFoldedName.find(fold(name));
+    const auto it = listing.byFoldedName.find(FoldCase(name));
     std::string match = it == listing.byFoldedName.end() ? "" : it->second;
     // A directory changed within the last moments may change again within the same tick of
     // its time stamp, unseen; only a settled one is remembered.
@@ -448,12 +442,15 @@ static bool IsHostDirectory(const std::string& hostPath)
 void ChDir(const std::string& path)
 {
     DosPath p = expandDosPath(path);
+    Resolved r = resolveDosPath(p, path);
     // A drive's remembered directory may have been removed from outside since it was left; its
     // nearest existing parent (at worst the root) is current then, so the drive stays reachable.
-    if (NamesADriveOnly(path))
-        while (!p.names.empty() && !IsHostDirectory(resolveDosPath(p, path).host))
+    if (NamesADriveOnly(path)) {
+        while (!p.names.empty() && !IsHostDirectory(r.host)) {
             p.names.pop_back();
-    const Resolved r = resolveDosPath(p, path);
+            r = resolveDosPath(p, path);
+        }
+    }
     struct stat st {};
     if (stat(r.host.c_str(), &st) != 0) {
         const int err = errno;
@@ -495,7 +492,8 @@ void RmDir(const std::string& path)
     DirState& st = dirState();
     const std::vector<std::string>& current = st.dirs[p.drive - 'A'];
     if (current.size() == r.names.size() &&
-        std::equal(current.begin(), current.end(), r.names.begin(), sameNameIgnoringCase))
+        std::equal(current.begin(), current.end(), r.names.begin(),
+                   [](const std::string& a, const std::string& b) { return SameTextIgnoringCase(a, b); }))
         RaiseDosError(deCurrentDirectory, path);
     if (rmdir(r.host.c_str()) != 0) {
         const int err = errno;

@@ -18,7 +18,6 @@ struct Resolved {
 };
 
 char asciiUpper(char c);
-bool sameNameIgnoringCase(const std::string& a, const std::string& b);
 std::string joinHost(const std::string& dir, const std::string& name);
 std::string hostParent(const std::string& hostPath);
 // False for a host name that no DOS path can spell: "\\" separates a DOS path's names and ":"

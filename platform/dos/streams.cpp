@@ -337,3 +337,5 @@ std::vector<uint8_t> ReadFileBytes(const HostPath& file, const TReadBound& bound
     TFileStream in(file, fmOpenRead);
     return readAll(in, bound);
 }
+
+std::vector<uint8_t> ReadStreamBytes(TFileStream& in, const TReadBound& bound) { return readAll(in, bound); }

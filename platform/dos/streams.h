@@ -158,3 +158,5 @@ struct TReadBound {
 // (deReadFault, "File is too large to read: NAME").
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName, const TReadBound& bound = {});
 std::vector<uint8_t> ReadFileBytes(const HostPath& file, const TReadBound& bound = {});
+// The same bounded read from a stream already open, from its current position.
+std::vector<uint8_t> ReadStreamBytes(TFileStream& in, const TReadBound& bound = {});
