@@ -63,7 +63,7 @@ void TBmpFile::open()
     const int64_t size = in_->Size();
     if (size <= 0 || static_cast<uint64_t>(size) > MaxBmpFileBytes) {
         // No size to trust (or one past the bound, which the bounded read refuses at once).
-        bytes_ = ReadImageFile(HostPath{in_->HostFileName()}, TImageFileKind::Bmp);
+        bytes_ = ReadStreamBytes(*in_, BoundFor(TImageFileKind::Bmp));
         rows_ = std::make_unique<TBmpRows>(bytes_.data(), bytes_.size());
         return;
     }

@@ -127,8 +127,11 @@ void TBmpRows::DecodeAll(uint32_t* out) const
     if (Width() == 0)
         return;
     if (!impl_->Bits) {
-        for (int y = 0; y < h.Height; ++y)
+        // Rows in the order they lie in the file, so the reads run forward.
+        for (int r = 0; r < h.Height; ++r) {
+            const int y = h.TopDown ? r : h.Height - 1 - r;
             ReadRow(y, out + static_cast<size_t>(y) * h.Width);
+        }
         return;
     }
     if (impl_->Rle) {

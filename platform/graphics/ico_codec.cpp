@@ -68,7 +68,7 @@ Entry SurveyEntry(const uint8_t* data, size_t size)
     Entry e;
     e.Data = data;
     e.Size = size;
-    if (size >= sizeof PngSignature && std::equal(PngSignature, PngSignature + 8, data)) {
+    if (PlausiblePngStart(data, size)) {
         // Signature, then the IHDR chunk: length, type, width, height.
         if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
             dib::Fail("Icon PNG image is truncated");

@@ -4,6 +4,6 @@
 
 void SilenceLibraryMessages()
 {
-    // libpng's warnings reach us through Qt's image reader, which passes them on as Qt messages.
+    // Qt's own warnings, the SVG renderer's among them, would otherwise land among the reports.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }

@@ -278,6 +278,8 @@ const uint32_t* Rows::Row(int y)
 {
     if (y == rowAt_)
         return row_.data();
+    if (y < 0 || y >= height_)
+        dib::Fail("PNG row out of range");
     if (st_->Interlaced) {
         const uint8_t* raw = whole_.data() + static_cast<size_t>(y) * st_->RowBytes;
         if (st_->Direct)
