@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Variant{"v4_32fields", 108, 32, BI_BITFIELDS, true},
                     Variant{"v5_24", 124, 24, BI_RGB, false}, Variant{"v5_4rle", 124, 4, BI_RLE4, false},
                     Variant{"v5_16fields", 124, 16, BI_BITFIELDS, false}),
-    [](const testing::TestParamInfo<Variant>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<Variant>& variant) { return std::string(variant.param.Name); });
 
 TEST(BmpDecode, BitFieldsScaleEveryChannelWidth)
 {
