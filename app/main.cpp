@@ -2,6 +2,7 @@
 #include <iostream>
 #include "app/aboutme.h"
 #include "app/icomain.h"
+#include "app/registration.h"
 #include "app/startpath.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/forms.h"
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     if (commandLine.ExitStatus)
         return *commandLine.ExitStatus;
     SetStartArgument(commandLine.Path);
+    RegisterProgramClasses();
     int qtArgc = 1;
     PlatformInitialize(qtArgc, argv);
     TApplication app(qtArgc, argv);

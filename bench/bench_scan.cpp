@@ -18,6 +18,7 @@
 #include <vector>
 #include "app/icomain.h"
 #include "app/mygrid.h"
+#include "app/registration.h"
 #include "app/utils.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/drives.h"
@@ -254,6 +255,7 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     TApplication app(argc, argv);
+    RegisterProgramClasses();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     delete &TheWorld();

@@ -222,7 +222,6 @@ void TFountainFill::Paint()
                   drawOnScreen_);
 }
 
-namespace {
 void RegisterFountainFill()
 {
     auto& info = TClassRegistry::Register<TFountainFill, TGraphicControl>("TFountainFill");
@@ -234,5 +233,3 @@ void RegisterFountainFill()
     PropColor(info, "ToColor", &TFountainFill::SetToColor);
     PropBool(info, "UsePalette", &TFountainFill::SetUsePalette);
 }
-TClassRegistrar registerFountainFill(&RegisterFountainFill, 20);
-} // namespace

@@ -405,7 +405,6 @@ void TStretchHandle::KeyDown(Word& key, TShiftState shift)
     TCustomControl::KeyDown(key, shift);
 }
 
-namespace {
 void RegisterStretchHandle()
 {
     auto& info = TClassRegistry::Register<TStretchHandle, TCustomControl>("TStretchHandle");
@@ -420,5 +419,3 @@ void RegisterStretchHandle()
     });
     PropBool(info, "SnapToGrid", &TStretchHandle::SetSnapToGrid);
 }
-TClassRegistrar registerStretchHandle(&RegisterStretchHandle, 20);
-} // namespace

@@ -9,7 +9,7 @@ void TSimage::Loaded()
     SetCenter(false);
 }
 
-namespace {
-void RegisterSimage() { TClassRegistry::Register<TSimage, TImage>("TSimage"); }
-TClassRegistrar registerSimage(&RegisterSimage, 50);
-} // namespace
+void RegisterSimage()
+{
+    TClassRegistry::Register<TSimage, TImage>("TSimage");
+}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/icomain.h"
+#include "app/registration.h"
 #include "app/utils.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/drives.h"
@@ -107,6 +108,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static char* qtArgv[] = {(*argv)[0], nullptr};
     (void)argc;
     g_app = new TApplication(qtArgc, qtArgv);
+    RegisterProgramClasses();
     g_app->SetTitle("ICO to BMP");
     // The general error handler's box (a saved directory that is not there, say) is answered at
     // once instead of waiting in a modal loop.

@@ -461,7 +461,6 @@ LRESULT HintWatcher(int Code, WPARAM WParam, LPARAM MsgRef)
 
 // Form reader --------------------------------------------------------------------------------------
 
-namespace {
 void RegisterBalloonClasses()
 {
     auto& base = TClassRegistry::Register<TBalloonBase, TComponent>("TBalloonBase");
@@ -495,5 +494,3 @@ void RegisterBalloonClasses()
     auto& hint = TClassRegistry::Register<TBalloonHint, TBalloonBase>("TBalloonHint");
     PropBool(hint, "Active", &TBalloonHint::SetActive);
 }
-TClassRegistrar registerBalloon(&RegisterBalloonClasses, 20);
-} // namespace

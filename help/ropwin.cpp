@@ -160,10 +160,7 @@ void TRopInst::Timer1Timer(TObject*)
     Close();
 }
 
-namespace {
 void RegisterRopInst()
 {
     TClassRegistry::Register<TRopInst, TForm>("TRopInst");
 }
-TClassRegistrar registerRopInst(&RegisterRopInst, 20);
-} // namespace

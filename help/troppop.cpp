@@ -40,7 +40,6 @@ void TRopWin::ShowPopup()
     popForm_->ShowModal();
 }
 
-namespace {
 void RegisterRopWin()
 {
     auto& info = TClassRegistry::Register<TRopWin, TComponent>("TRopWin");
@@ -63,5 +62,3 @@ void RegisterRopWin()
     PropInt(info, "xPos", &TRopWin::SetxPos);
     PropInt(info, "yPos", &TRopWin::SetyPos);
 }
-TClassRegistrar registerRopWin(&RegisterRopWin, 20);
-} // namespace

@@ -396,7 +396,6 @@ void TDirTree::CreateWnd()
 
 // Registration -------------------------------------------------------------------------------------
 
-namespace {
 void RegisterDirTree()
 {
     auto& info = TClassRegistry::Register<TDirTree, TMyCustomOutline>("TDirTree");
@@ -406,5 +405,3 @@ void RegisterDirTree()
              {{"tcLowerCase", tcLowerCase}, {"tcUpperCase", tcUpperCase}, {"tcAsIs", tcAsIs}});
     PropEvent(info, "OnChange", &TDirTree::OnChange);
 }
-TClassRegistrar registerDirTree(&RegisterDirTree, 30);
-} // namespace

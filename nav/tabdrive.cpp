@@ -163,7 +163,6 @@ void TTabDrive::CreateWnd()
 
 // Registration -------------------------------------------------------------------------------------
 
-namespace {
 void RegisterTabDrive()
 {
     auto& info = TClassRegistry::Register<TTabDrive, TTabSet>("TTabDrive");
@@ -173,5 +172,3 @@ void RegisterTabDrive()
     PropBool(info, "SnapOnDirBox", &TTabDrive::SetSnapOnDirBox);
     PropEvent(info, "OnDriveNotReady", &TTabDrive::OnDriveNotReady);
 }
-TClassRegistrar registerTabDrive(&RegisterTabDrive, 30);
-} // namespace

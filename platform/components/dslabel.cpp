@@ -51,7 +51,6 @@ void TDSLabel::Paint()
     c.DrawText(Caption(), r, flags);
 }
 
-namespace {
 void RegisterDSLabel()
 {
     auto& info = TClassRegistry::Register<TDSLabel, TGraphicControl>("TDSLabel");
@@ -60,5 +59,3 @@ void RegisterDSLabel()
     for (const char* p : {"AutoSize", "Alignment", "WordWrap", "ShadowStyle"})
         PropIgnored(info, p);
 }
-TClassRegistrar registerDSLabel(&RegisterDSLabel, 20);
-} // namespace

@@ -400,7 +400,6 @@ void TKSTransForm::ButtonClicked(int number)
 
 // Registration -------------------------------------------------------------------------------------
 
-namespace {
 void RegisterTransForm()
 {
     auto& info = TClassRegistry::Register<TKSTransForm, TComponent>("TKSTransForm");
@@ -455,5 +454,3 @@ void RegisterTransForm()
                            });
     }
 }
-TClassRegistrar registerTransForm(&RegisterTransForm, 20);
-} // namespace

@@ -1056,7 +1056,6 @@ void TMyCustomOutline::PaintHorzScrollBar()
 
 // Registration -------------------------------------------------------------------------------------
 
-namespace {
 void RegisterOutline()
 {
     auto& info = TClassRegistry::Register<TMyCustomOutline, TCustomControl>("TMyCustomOutline");
@@ -1082,5 +1081,3 @@ void RegisterOutline()
                           "ScrollBars", "Ctl3D", "ParentCtl3D", "OnDrawItem", "Style"})
         PropIgnored(info, p);
 }
-TClassRegistrar registerOutline(&RegisterOutline, 20);
-} // namespace

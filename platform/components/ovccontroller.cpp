@@ -26,7 +26,6 @@ void TOvcController::SetTable(const std::string& name, bool active)
     tables_.push_back({name, active});
 }
 
-namespace {
 void RegisterController()
 {
     auto& info = TClassRegistry::Register<TOvcController, TComponent>("TOvcController");
@@ -50,5 +49,3 @@ void RegisterController()
     for (const char* p : {"Epoch", "EntryOptions", "Left", "Top"})
         PropIgnored(info, p);
 }
-TClassRegistrar registerController(&RegisterController, 20);
-} // namespace

@@ -147,7 +147,6 @@ void TOvcStarSpinner::Paint()
     }
 }
 
-namespace {
 void RegisterStarSpinner()
 {
     auto& info = TClassRegistry::Register<TOvcStarSpinner, TGraphicControl>("TOvcStarSpinner");
@@ -161,5 +160,3 @@ void RegisterStarSpinner()
     PropInt(info, "RepeatInterval", &TOvcStarSpinner::SetRepeatInterval);
     PropEvent(info, "OnClick", &TOvcStarSpinner::OnClick);
 }
-TClassRegistrar registerStarSpinner(&RegisterStarSpinner, 20);
-} // namespace

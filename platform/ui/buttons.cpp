@@ -344,6 +344,8 @@ void GlyphProperties(TClassInfo& info)
     PropInt(info, "Spacing", &T::SetSpacing);
 }
 
+} // namespace
+
 void RegisterGlyphButtons()
 {
     auto& bit = TClassRegistry::Register<TBitBtn, TButton>("TBitBtn");
@@ -358,6 +360,3 @@ void RegisterGlyphButtons()
     PropBool(speed, "Down", &TSpeedButton::SetDown);
     PropIgnored(speed, "Style");
 }
-
-TClassRegistrar registerGlyphButtons(&RegisterGlyphButtons, 20);
-} // namespace

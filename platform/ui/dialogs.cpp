@@ -644,8 +644,6 @@ bool TSaveDialog::Execute()
     return true;
 }
 
-namespace {
-
 // The save dialog is a component of window definitions like any other.
 void RegisterSaveDialog()
 {
@@ -660,6 +658,3 @@ void RegisterSaveDialog()
             {{"ofOverwritePrompt", ofOverwritePrompt}, {"ofHideReadOnly", ofHideReadOnly},
              {"ofNoChangeDir", ofNoChangeDir}, {"ofPathMustExist", ofPathMustExist}, {"ofNoValidate", ofNoValidate}});
 }
-TClassRegistrar registerSaveDialog(&RegisterSaveDialog, 30);
-
-} // namespace

@@ -321,7 +321,6 @@ void TEdit::Paint()
     DrawSunkenEdge(*c, all);
 }
 
-namespace {
 void RegisterEdit()
 {
     auto& info = TClassRegistry::Register<TEdit, TCustomControl>("TEdit");
@@ -330,5 +329,3 @@ void RegisterEdit()
     PropBool(info, "AutoSelect", &TEdit::SetAutoSelect);
     PropEvent(info, "OnChange", &TEdit::OnChange);
 }
-TClassRegistrar registerEdit(&RegisterEdit, 20);
-} // namespace

@@ -197,7 +197,6 @@ void TImage::Paint()
 
 // Registration ------------------------------------------------------------------------------------
 
-namespace {
 void RegisterExtControls()
 {
     const std::map<std::string, int> cuts = {
@@ -224,6 +223,3 @@ void RegisterExtControls()
     PropBool(image, "Center", &TImage::SetCenter);
     PropBool(image, "AutoSize", &TImage::SetAutoSize);
 }
-
-TClassRegistrar registerExtControls(&RegisterExtControls, 10);
-} // namespace

@@ -466,7 +466,6 @@ void TDriveComboBox::Notification(TComponent* c, TOperation op)
         dirList_ = nullptr;
 }
 
-namespace {
 void RegisterFileControls()
 {
     auto& files = TClassRegistry::Register<TFileListBox, TListBox>("TFileListBox");
@@ -480,5 +479,3 @@ void RegisterFileControls()
     auto& drives = TClassRegistry::Register<TDriveComboBox, TComboBox>("TDriveComboBox");
     PropComponent(drives, "DirList", &TDriveComboBox::SetDirList);
 }
-TClassRegistrar registerFileControls(&RegisterFileControls, 30);
-} // namespace

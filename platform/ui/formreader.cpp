@@ -4,6 +4,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 #include <typeindex>
 #include "platform/graphics/graphics.h"
 #include "platform/ui/forms.h"
@@ -341,32 +342,11 @@ Registry& Reg()
     static Registry r;
     return r;
 }
-std::vector<std::pair<int, void (*)()>>& Pending()
-{
-    static std::vector<std::pair<int, void (*)()>> p;
-    return p;
-}
-bool g_registering = false;
 } // namespace
 
-TClassRegistrar::TClassRegistrar(void (*fn)(), int order) { Pending().emplace_back(order, fn); }
-
-void TClassRegistry::EnsureRegistered()
+void TClassRegistry::BaseMissing(const std::string& name)
 {
-    if (g_registering || Pending().empty())
-        return;
-    g_registering = true;
-    // Base classes register with a lower order so that their infos exist for the derived ones.
-    for (;;) {
-        auto& p = Pending();
-        if (p.empty())
-            break;
-        auto it = std::min_element(p.begin(), p.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        auto fn = it->second;
-        p.erase(it);
-        fn();
-    }
-    g_registering = false;
+    throw std::logic_error("Class " + name + " registered before its base class");
 }
 
 TClassInfo& TClassRegistry::Add(const std::string& name, const std::type_info& type, const TClassInfo* parent)
@@ -389,7 +369,6 @@ TClassInfo& TClassRegistry::Add(const std::string& name, const std::type_info& t
 
 const TClassInfo* TClassRegistry::Find(const std::string& name)
 {
-    EnsureRegistered();
     auto& m = Reg().byName;
     auto it = m.find(UpperCase(name));
     return it == m.end() ? nullptr : it->second;
@@ -397,7 +376,6 @@ const TClassInfo* TClassRegistry::Find(const std::string& name)
 
 const TClassInfo* TClassRegistry::FindByType(const std::type_info& type)
 {
-    EnsureRegistered();
     auto& m = Reg().byType;
     auto it = m.find(std::type_index(type));
     return it == m.end() ? nullptr : it->second;
@@ -704,7 +682,6 @@ void ReadComponentResource(TComponent& root, const std::string& source)
 
 // The core classes and their properties ----------------------------------------------------------
 
-namespace {
 void RegisterCoreClasses()
 {
     TClassInfo& component = TClassRegistry::Add("TComponent", typeid(TComponent), nullptr);
@@ -801,6 +778,3 @@ void RegisterCoreClasses()
     PropInt(timer, "Interval", &TTimer::SetInterval);
     PropEvent(timer, "OnTimer", &TTimer::OnTimer);
 }
-
-TClassRegistrar registerCore(&RegisterCoreClasses, 0);
-} // namespace

@@ -70,13 +70,20 @@ struct TClassInfo {
     int Depth() const { return Parent ? Parent->Depth() + 1 : 0; }
 };
 
+// A window definition can name a class only once it is registered: each layer registers its
+// classes with one function (RegisterUiClasses in platform/ui/registration.h, and so on up), which
+// every program, test program or tool that reads definitions calls before the first one.
 class TClassRegistry {
 public:
-    // Registers T (derived from Base, which must be registered before) under `name`.
+    // Registers T (derived from Base, which must be registered before) under `name`. A name
+    // registered again keeps its entry and the properties it has.
     template <class T, class Base>
     static TClassInfo& Register(const std::string& name, bool creatable = true)
     {
-        TClassInfo& info = Add(name, typeid(T), FindByType(typeid(Base)));
+        const TClassInfo* base = FindByType(typeid(Base));
+        if (!base)
+            BaseMissing(name);
+        TClassInfo& info = Add(name, typeid(T), base);
         if (creatable)
             info.Create = [](TComponent* owner) -> TComponent* { return new T(owner); };
         info.IsInstance = [](const TObject* o) { return dynamic_cast<const T*>(o) != nullptr; };
@@ -89,14 +96,10 @@ public:
     // The most derived registered class the object belongs to.
     static const TClassInfo* ClassOf(const TObject& o);
     static const TPropSetter* FindProperty(const TClassInfo* info, const std::string& name);
-    // Runs the registration functions queued by TClassRegistrar once.
-    static void EnsureRegistered();
-};
 
-// A static object that queues a registration function; place it in the .cpp that implements the
-// class (so it is linked whenever the class is used).
-struct TClassRegistrar {
-    explicit TClassRegistrar(void (*fn)(), int order = 100);
+private:
+    // A class registered before its base would silently lose the base's properties.
+    [[noreturn]] static void BaseMissing(const std::string& name);
 };
 
 class TReadContext {

@@ -751,7 +751,6 @@ void TDrawGrid::DoExit()
 
 // Registration ------------------------------------------------------------------------------------
 
-namespace {
 void RegisterGrid()
 {
     auto& info = TClassRegistry::Register<TDrawGrid, TCustomControl>("TDrawGrid");
@@ -779,6 +778,3 @@ void RegisterGrid()
     PropEvent(info, "OnSelectCell", &TDrawGrid::OnSelectCell);
     PropEvent(info, "OnTopLeftChanged", &TDrawGrid::OnTopLeftChanged);
 }
-
-TClassRegistrar registerGrid(&RegisterGrid, 10);
-} // namespace

@@ -580,7 +580,6 @@ void TComboBox::Paint()
     DrawSunkenEdge(*c, all);
 }
 
-namespace {
 void RegisterLists()
 {
     auto& list = TClassRegistry::Register<TListBox, TCustomControl>("TListBox");
@@ -595,5 +594,3 @@ void RegisterLists()
     PropEvent(combo, "OnChange", &TComboBox::OnChange);
     PropEvent(combo, "OnDropDown", &TComboBox::OnDropDown);
 }
-TClassRegistrar registerLists(&RegisterLists, 20);
-} // namespace

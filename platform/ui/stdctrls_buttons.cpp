@@ -378,6 +378,8 @@ const std::map<std::string, int> kModalResults = {
     {"mrNone", mrNone}, {"mrOk", mrOk},   {"mrCancel", mrCancel}, {"mrAbort", mrAbort}, {"mrRetry", mrRetry},
     {"mrIgnore", mrIgnore}, {"mrYes", mrYes}, {"mrNo", mrNo},     {"mrAll", mrAll}};
 
+} // namespace
+
 void RegisterButtons()
 {
     auto& button = TClassRegistry::Register<TButton, TCustomControl>("TButton");
@@ -399,6 +401,3 @@ void RegisterButtons()
     PropBool(radio, "Checked", &TRadioButton::SetChecked);
     PropEnum(radio, "Alignment", &TRadioButton::SetAlignment, sides);
 }
-
-TClassRegistrar registerButtons(&RegisterButtons, 10);
-} // namespace

@@ -111,7 +111,6 @@ void TLabel::Paint()
         DrawDisabledText(canvas, Caption(), r, TextFlags());
 }
 
-namespace {
 void RegisterLabel()
 {
     auto& info = TClassRegistry::Register<TLabel, TGraphicControl>("TLabel");
@@ -124,6 +123,3 @@ void RegisterLabel()
     PropComponent(info, "FocusControl", &TLabel::SetFocusControl);
     PropIgnored(info, "Layout");
 }
-
-TClassRegistrar registerLabel(&RegisterLabel, 10);
-} // namespace

@@ -285,7 +285,6 @@ void TScrollBar::KeyDown(Word& key, TShiftState shift)
     key = 0;
 }
 
-namespace {
 void RegisterScrollBar()
 {
     auto& info = TClassRegistry::Register<TScrollBar, TCustomControl>("TScrollBar");
@@ -299,6 +298,3 @@ void RegisterScrollBar()
     PropEvent(info, "OnChange", &TScrollBar::OnChange);
     PropEvent(info, "OnScroll", &TScrollBar::OnScroll);
 }
-
-TClassRegistrar registerScrollBar(&RegisterScrollBar, 10);
-} // namespace

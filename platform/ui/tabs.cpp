@@ -312,7 +312,6 @@ void TTabSet::KeyDown(Word& key, TShiftState shift)
     }
 }
 
-namespace {
 void RegisterTabSet()
 {
     auto& info = TClassRegistry::Register<TTabSet, TCustomControl>("TTabSet");
@@ -328,6 +327,3 @@ void RegisterTabSet()
     for (const char* name : {"DitherBackground", "AutoScroll", "Style", "OwnerDrawHeight"})
         PropIgnored(info, name);
 }
-
-TClassRegistrar registerTabSet(&RegisterTabSet, 10);
-} // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <unistd.h>
+#include "app/registration.h"
 #include "nav/dirtree.h"
 #include "platform/components/components_support.h"
 #include "platform/dos/dos_fixture.h"
@@ -35,7 +36,7 @@ struct NavFixture : DosTree {
     {
         DosTree::SetUp();
         App();
-        TClassRegistry::EnsureRegistered();
+        RegisterProgramClasses();
         form = new TForm(&App());
         form->SetBounds(100, 100, 320, 420);
     }

@@ -4,6 +4,7 @@
 #include <vector>
 #include "components_support.h"
 #include "platform/components/kstransform.h"
+#include "platform/components/registration.h"
 #include "platform/ui/formreader.h"
 
 namespace {
@@ -15,7 +16,7 @@ struct CaptionBarTest : FormFixture {
         form->SetClientWidth(566);
         form->SetClientHeight(302);
         form->SetCaption("Tool");
-        TClassRegistry::EnsureRegistered();
+        RegisterComponentClasses();
         form->Handlers.AddFunction<void(int)>("KsButtonClick", [this](int n) {
             clicks.push_back(n);
             downWhenClicked.push_back(ks->Button(n)->Down());

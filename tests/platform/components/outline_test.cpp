@@ -4,6 +4,7 @@
 #include <vector>
 #include "components_support.h"
 #include "platform/components/outline.h"
+#include "platform/components/registration.h"
 #include "platform/ui/formreader.h"
 
 namespace {
@@ -387,7 +388,7 @@ TEST_F(OutlineTest, ScrollsToKeepTheSelectionInView)
 
 TEST_F(OutlineTest, ReadFromAWindowDefinition)
 {
-    TClassRegistry::EnsureRegistered();
+    RegisterComponentClasses();
     std::vector<int> expanded;
     form->Handlers.AddFunction<void(TObject*, int)>("TreeExpand",
                                                     [&](TObject*, int i) { expanded.push_back(i); });

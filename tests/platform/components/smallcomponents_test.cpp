@@ -7,6 +7,7 @@
 #include "platform/components/dslabel.h"
 #include "platform/components/ovccontroller.h"
 #include "platform/components/starspinner.h"
+#include "platform/components/registration.h"
 #include "platform/ui/formreader.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(SpinnerTest, RepeatsWhileAPartIsHeldDown)
 
 TEST_F(SpinnerTest, ReadFromAWindowDefinition)
 {
-    TClassRegistry::EnsureRegistered();
+    RegisterComponentClasses();
     int got = 0;
     form->Handlers.AddFunction<void(TObject*, TOvcSpinState, double, bool)>(
         "SpinClick", [&](TObject*, TOvcSpinState s, double, bool) { got = s; });
@@ -137,7 +138,7 @@ TEST_F(FormFixture, ShadowedLabelDrawsItsShadowAndLetsTheBackgroundShow)
 TEST(OvcController, HoldsItsCommandTables)
 {
     App();
-    TClassRegistry::EnsureRegistered();
+    RegisterComponentClasses();
     TOvcController fresh(nullptr);
     ASSERT_EQ(fresh.TableCount(), 3);
     EXPECT_EQ(fresh.TableName(0), "Default");

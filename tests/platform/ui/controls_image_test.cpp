@@ -4,6 +4,7 @@
 #include "platform/ui/clipbrd.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/formreader.h"
+#include "platform/ui/registration.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(ImageTest, AutoSizeFollowsThePictureCentreAndStretchPlaceIt)
 
 TEST_F(ImageTest, AfterLoadStepOfASubclassRunsOnceTheDefinitionIsRead)
 {
-    TClassRegistry::EnsureRegistered();
+    RegisterUiClasses();
     if (!TClassRegistry::Find("TPlainImage"))
         TClassRegistry::Register<PlainImage, TImage>("TPlainImage");
     ReadComponentText(*form,

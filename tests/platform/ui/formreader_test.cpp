@@ -42,7 +42,6 @@ void RegisterProbe()
     PropStrings(info, "Lines.Strings", &TLoadProbe::Lines);
     Prop<TLoadProbe>(info, "Glyph", [](TLoadProbe& p, const TFormValue& v, TReadContext& ctx) { ctx.Picture(v, p.glyph); });
 }
-TClassRegistrar registerProbe(&RegisterProbe, 50);
 
 class TTestForm : public TForm {
 public:
@@ -63,6 +62,7 @@ struct FormReader : ::testing::Test {
     void SetUp() override
     {
         App();
+        RegisterProbe();
         form = new TTestForm(&App());
     }
     void TearDown() override { delete form; }
