@@ -1,5 +1,6 @@
 // The form reader: values, nesting, handlers, the loading state, and errors that name the line.
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include "platform/graphics/graphics.h"
 #include "platform/ui/formreader.h"
 #include "ui_support.h"
@@ -205,6 +206,22 @@ TEST_F(FormReader, MissingResourceAndPictures)
         EXPECT_EQ(e.Line, 3);
         EXPECT_NE(e.What.find("Picture nothing_here not found"), std::string::npos);
     }
+}
+
+// Registered before its base, a class would be read without the base's properties.
+class TNeverRegistered : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+};
+class TOrphan : public TNeverRegistered {
+public:
+    using TNeverRegistered::TNeverRegistered;
+};
+
+TEST(ClassRegistry, AClassRegisteredBeforeItsBaseIsRefused)
+{
+    EXPECT_THROW((TClassRegistry::Register<TOrphan, TNeverRegistered>("TOrphan")), std::logic_error);
+    EXPECT_EQ(TClassRegistry::Find("TOrphan"), nullptr);
 }
 
 TEST(StringList, TextObjectsSortingAndErrors)
