@@ -83,7 +83,7 @@ extern TBitmap* RenderBitmap;
 extern bool IcoMode;
 extern bool FirstScanDone;
 extern bool DirEventsOn;
-// Steps 1 and 2 of the process start.
+// Makes the catalogue and the render bitmap afresh; the main block calls it before any window.
 void CreateApplicationObjects();
 
 class TMainForm : public TForm {
@@ -165,7 +165,7 @@ public:
     // way to the about box.
     TStretchHandle* Sizer = nullptr;
     TRopWin* PopWin = nullptr;
-    // The show step's last steps: the pop-up's lines and place, the handles on the test button.
+    // The end of the show step: the pop-up's lines and place, the handles on the test button.
     void ShowStepCommands();
     void KsButtonClick(int Button);
     void ShowAboutAt(int x, int y);

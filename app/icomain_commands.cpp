@@ -57,7 +57,7 @@ void FindCommandControls(TMainForm& form)
 
 void TMainForm::ShowStepCommands()
 {
-    // 1-2. The pop-up keeps these for every later showing.
+    // The pop-up keeps these for every later showing.
     if (PopWin) {
         PopWin->SetxPos(static_cast<int16_t>(Left() + 150));
         PopWin->SetyPos(static_cast<int16_t>(Top() + 100));
@@ -66,10 +66,9 @@ void TMainForm::ShowStepCommands()
         for (const char* line : kInstructionLines)
             lines.Add(line);
     }
-    // 3.
     if (Sizer && TestButton)
         Sizer->Attach(TestButton);
-    // 4. Checking runs Rb1Click, which places the glyph.
+    // Checking runs Rb1Click, which places the glyph.
     if (Rb1)
         Rb1->SetChecked(true);
 }

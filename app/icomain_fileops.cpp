@@ -63,27 +63,23 @@ void FocusGrid(TMainForm& form)
 
 void TMainForm::CopyIconClick(TObject*)
 {
-    // 1.
     const int index = SelectedEntry(*this);
     if (index < 0)
         return;
-    // 2. Held by value: the dialogs below run message loops of their own.
+    // Held by value: the dialogs below run message loops of their own.
     const std::string name = Catalogue->Name(index);
     const std::string source = Catalogue->Entry(index).HostPath;
-    // 3. Given no starting directory, the chooser opens in the current one, which the tree keeps.
+    // Given no starting directory, the chooser opens in the current one, which the tree keeps.
     std::string chosen;
     if (SelectDirectory(chosen)) {
-        // 4.
         if (LowerCaseAscii(chosen) == LowerCaseAscii(SrcDir->Directory())) {
             ShowError("Cannot copy to same directory!");
             SelectCell(index);
             return;
         }
-        // 5.
         const std::string dst = JoinPath(chosen) + name + ModeExtension();
-        // 6. A source that cannot be opened raises out of CopyFile: the general error box
-        // reports it, by the name the program knows the file by, and the rest of this step is
-        // abandoned.
+        // A source that cannot be opened raises out of CopyFile: the general error box reports
+        // it, by the name the program knows the file by, in place of this command's own report.
         const bool fits = SourceFits(*this, source) && FitsIn(dst, kMaxPathLength);
         bool copied = false;
         if (fits) {
@@ -100,32 +96,28 @@ void TMainForm::CopyIconClick(TObject*)
         else
             ShowError("Failed to copy file!");
     }
-    // 7.
     FocusGrid(*this);
 }
 
 void TMainForm::DeleteButtonClick(TObject*)
 {
-    // 1.
     const int index = SelectedEntry(*this);
     if (index < 0)
         return;
     const std::string file = Catalogue->Entry(index).HostPath;
-    // 2. The question names the very file that goes, in its own letter case: "logo.ico" may be
+    // The question names the very file that goes, in its own letter case: "logo.ico" may be
     // another file beside the entry's "logo.v2.ico", "foo.ico" another beside "Foo.ico".
     if (!AskYesNo("Delete " + HostFileName(file) + "?")) {
         FocusGrid(*this);
         return;
     }
-    // 3.
     if (!SourceFits(*this, file) || !DeleteHostFile(file)) {
         ShowError("Unable to delete file!");
         FocusGrid(*this);
         return;
     }
-    // 4.
     Catalogue->Delete(index);
-    // 5. Only the removal of the last entry leaves the current cell empty; moving it back makes
+    // Only the removal of the last entry leaves the current cell empty; moving it back makes
     // the grid report a click, which renders the entry now under it.
     if (index == Catalogue->Count()) {
         if (Grid->Col() > 0)
@@ -133,13 +125,10 @@ void TMainForm::DeleteButtonClick(TObject*)
         else if (Grid->Row() > 0)
             Grid->SetRow(Grid->Row() - 1);
     }
-    // 6.
     Grid->Repaint();
     FileCount = static_cast<int32_t>(Catalogue->Count());
-    // 7.
     if (BottomPanel)
         BottomPanel->SetCaption(std::to_string(FileCount) + " icons in " + SrcDir->Directory());
-    // 8.
     FocusGrid(*this);
 }
 
@@ -147,15 +136,13 @@ void TMainForm::NewDirBtnClick(TObject*)
 {
     if (!SrcDir)
         return;
-    // 1.
     const std::string dir = SrcDir->Directory();
     std::string text = CutPath(JoinPath(dir));
-    // 2-3. The tree's click notification after a new directory makes the catalogue follow.
+    // The tree's click notification after a new directory makes the catalogue follow.
     if (InputQuery("Add a Directory", "Add to: " + dir, text, static_cast<int>(kMaxPathLength))) {
         if (!SrcDir->AddDirectory(text))
             ShowError("Unable to add " + text);
     }
-    // 4.
     if (SrcDir->CanFocus())
         SrcDir->SetFocus();
 }

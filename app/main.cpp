@@ -19,16 +19,14 @@ int main(int argc, char** argv)
     PlatformInitialize(qtArgc, argv);
     TApplication app(qtArgc, argv);
     InstallMessageBoxDialog();
-    // 1-2.
+    // Before any window: the main window's show step fills the catalogue.
     CreateApplicationObjects();
-    // 3.
     app.SetTitle("ICO to BMP");
-    // 4. The main window's create step runs as it is made.
+    // The main window's create step (settings, the command line's path) runs as it is made.
     TMainForm* mainForm = nullptr;
     app.CreateForm(mainForm);
     // The about box lives, hidden, until the end of the run.
     app.CreateForm(AboutBox);
-    // 5.
     app.Run();
     return 0;
 }

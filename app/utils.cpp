@@ -127,7 +127,8 @@ void SetSettingsPathOverride(const std::string& hostPath)
 
 bool CopyFile(const HostPath& src, const std::string& dst)
 {
-    // 1. Left to the caller's caller: the general error handler names the file.
+    // Outside the try: a source that cannot be opened raises to the caller, and the general error
+    // handler names the file.
     TFileStream in(src, fmOpenRead);
     try {
         const std::string target = CheckedPath(dst);
@@ -137,11 +138,10 @@ bool CopyFile(const HostPath& src, const std::string& dst)
         std::error_code ec;
         if (std::filesystem::equivalent(src.path, DosToHost(target), ec))
             return true;
-        // 2-3. The destination is replaced only once all of src has reached the new file.
+        // The destination is replaced only once all of src has reached the new file.
         WriteFileReplacing(target, [&in](TStream& out) { out.CopyFrom(in, 0); });
     } catch (const std::exception&) {
         return false;
     }
-    // 4. The streams close as they go.
     return true;
 }

@@ -4,12 +4,12 @@
 // the test button's glyph); pixmorph-convert runs the same steps in one call per icon. Nothing
 // here keeps state of its own, so separate bitmaps may be rendered on several threads at once.
 //
-// How the steps map onto the main window:
-//   GridClick steps 2-3   RenderOnSilver(RenderBitmap, entry image)
-//   GridClick step 5      ScaleIntoSurface(surface, RenderBitmap, W, H)
-//   UpdateGlyph 1-3       MakeGlyph(surface, W, H) -> the glyph given to TestButton
-//   CopyBmpClick 4.3      GlyphFileBytes(TestButton's glyph) -> the bytes of the file
-//   ClipButtonClick 1-2   ClipboardBitmap(surface, W, H) -> the bitmap put on the clipboard
+// Where the main window calls each:
+//   GridClick         RenderOnSilver(RenderBitmap, entry image), then
+//                     ScaleIntoSurface(surface, RenderBitmap, W, H)
+//   UpdateGlyph       MakeGlyph(surface, W, H) -> the glyph given to TestButton
+//   CopyBmpClick      GlyphFileBytes(TestButton's glyph) -> the bytes of the file it saves
+//   ClipButtonClick   ClipboardBitmap(surface, W, H) -> the bitmap put on the clipboard
 #include <cstdint>
 #include <vector>
 #include "platform/graphics/bitmap.h"
