@@ -19,7 +19,7 @@ struct TableState {
     bool loaded = false;
     std::vector<DriveEntry> drives;
     unsigned generation = 0;
-    std::string lastReportedSpec; // a malformed PIXMORPH_DRIVES is reported once
+    std::string lastReportedText; // a malformed PIXMORPH_DRIVES is reported once
     bool reported = false;
 };
 
@@ -172,15 +172,15 @@ std::vector<DriveEntry> loadTable()
     TableState& st = tableState();
     const char* env = std::getenv("PIXMORPH_DRIVES");
     if (env && *env) {
-        if (auto table = ParseDriveSpec(env))
+        if (auto table = ParseDriveTable(env))
             return *table;
-        if (!st.reported || st.lastReportedSpec != env) {
+        if (!st.reported || st.lastReportedText != env) {
             std::fprintf(stderr,
                          "pixmorph: PIXMORPH_DRIVES is malformed (expected letter=hostdir[:kind] items "
                          "separated by \";\"), using the default drives: %s\n",
                          env);
             st.reported = true;
-            st.lastReportedSpec = env;
+            st.lastReportedText = env;
         }
     }
     MountFacts facts;
@@ -202,15 +202,15 @@ const DriveEntry* driveAt(int n)
 
 } // namespace
 
-std::optional<std::vector<DriveEntry>> ParseDriveSpec(const std::string& spec)
+std::optional<std::vector<DriveEntry>> ParseDriveTable(const std::string& text)
 {
     std::vector<DriveEntry> table;
     size_t start = 0;
-    while (start <= spec.size()) {
-        size_t end = spec.find(';', start);
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
         if (end == std::string::npos)
-            end = spec.size();
-        std::string item = spec.substr(start, end - start);
+            end = text.size();
+        std::string item = text.substr(start, end - start);
         start = end + 1;
         // Blanks around an item are forgiven, and so is an empty item (a trailing ";").
         const size_t first = item.find_first_not_of(" \t");
@@ -247,7 +247,7 @@ std::optional<std::vector<DriveEntry>> ParseDriveSpec(const std::string& spec)
         if (std::any_of(table.begin(), table.end(), [&](const DriveEntry& d) { return d.letter == letter; }))
             return std::nullopt;
         table.push_back({letter, normalizeRoot(dir), kind});
-        if (end == spec.size())
+        if (end == text.size())
             break;
     }
     if (table.empty())

@@ -47,7 +47,7 @@ std::optional<DriveEntry> FindDrive(char letter);
 
 // Builds a table from the text of PIXMORPH_DRIVES; nothing when the text is malformed (an item
 // without "=", a letter outside a..z, a relative directory, an unknown kind, a letter twice).
-std::optional<std::vector<DriveEntry>> ParseDriveSpec(const std::string& spec);
+std::optional<std::vector<DriveEntry>> ParseDriveTable(const std::string& text);
 // Builds the default table from mount-table text (in the /proc/self/mounts format), the user's
 // home directory (may be empty) and a query for a block device's removable flag.
 struct MountFacts {

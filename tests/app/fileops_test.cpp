@@ -122,10 +122,10 @@ protected:
         Start();
     }
     static std::vector<uint8_t> IconBytes(int i) { return SolidIcon(0xFF000000u | Colour(i)); }
-    void UseDrives(const std::string& spec)
+    void UseDrives(const std::string& table)
     {
         env.reset();
-        env = std::make_unique<testutil::ScopedEnv>("PIXMORPH_DRIVES", spec);
+        env = std::make_unique<testutil::ScopedEnv>("PIXMORPH_DRIVES", table);
         ReloadDriveTable();
     }
     void ClickCell(int index)

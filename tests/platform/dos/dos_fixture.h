@@ -44,10 +44,10 @@ protected:
         EXPECT_EQ(chdir(oldCwd_.c_str()), 0);
         ReloadDriveTable();
     }
-    void useDrives(const std::string& spec)
+    void useDrives(const std::string& table)
     {
         env_.reset();
-        env_ = std::make_unique<testutil::ScopedEnv>("PIXMORPH_DRIVES", spec);
+        env_ = std::make_unique<testutil::ScopedEnv>("PIXMORPH_DRIVES", table);
         ReloadDriveTable();
     }
     std::string host(const std::string& rel) const { return tmp / rel; }

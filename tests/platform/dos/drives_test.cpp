@@ -19,19 +19,19 @@ bool removableSdb(const std::string& device) { return device.rfind("/dev/sdb", 0
 
 } // namespace
 
-TEST(DriveSpec, ParsesItemsAndKinds)
+TEST(DriveTableText, ParsesItemsAndKinds)
 {
-    const auto table = ParseDriveSpec("c=/srv/icons;d=/mnt/cd:cdrom;a=/media/usb:removable;"
-                                      "N=/net/share/:network;r=/dev/shm:ramdisk;f=/x:fixed;");
+    const auto table = ParseDriveTable("c=/srv/icons;d=/mnt/cd:cdrom;a=/media/usb:removable;"
+                                       "N=/net/share/:network;r=/dev/shm:ramdisk;f=/x:fixed;");
     ASSERT_TRUE(table.has_value());
     EXPECT_EQ(describe(*table), "A=/media/usb:2;C=/srv/icons:3;D=/mnt/cd:5;F=/x:3;N=/net/share:4;R=/dev/shm:6;");
 }
 
-TEST(DriveSpec, RejectsMalformedValues)
+TEST(DriveTableText, RejectsMalformedValues)
 {
     for (const char* bad : {"c", "c=", "cc=/x", "1=/x", "c=relative", "c=/x:floppy", "c=/x;c=/y", "=/x", ";;",
                             "c:/x"})
-        EXPECT_FALSE(ParseDriveSpec(bad).has_value()) << bad;
+        EXPECT_FALSE(ParseDriveTable(bad).has_value()) << bad;
 }
 
 TEST(DefaultDrives, ComesFromTheMountsWithoutPseudoFileSystems)
