@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/icomain.h"
+#include "app/catalogue_bitmap.h"
 #include "app/render/glyph.h"
 #include "platform/dos/streams.h"
 #include "platform/graphics/bitmap.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/icomain.h"
+#include "app/catalogue_bitmap.h"
 #include "app/render/glyph.h"
 #include "platform/graphics/codecs.h"
 

@@ -1,5 +1,6 @@
 // Start-up from the settings file, the scan of the source directory and the catalogue.
 #include <QTimer>
+#include "app/catalogue_bitmap.h"
 #include "app/loadahead.h"
 #include "app/mygrid.h"
 #include "app/render/glyph.h"
