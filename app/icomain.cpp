@@ -24,18 +24,18 @@
 #include "platform/ui/stdctrls_label.h"
 #include "platform/ui/winapi.h"
 
-TCatalogue* Catalogue = nullptr;
-TBitmap* RenderBitmap = nullptr;
+std::unique_ptr<TCatalogue> Catalogue;
+std::unique_ptr<TBitmap> RenderBitmap;
 bool IcoMode = true;
 bool FirstScanDone = false;
 bool DirEventsOn = false;
 
 void CreateApplicationObjects()
 {
-    delete Catalogue;
-    delete RenderBitmap;
-    Catalogue = new TCatalogue;
-    RenderBitmap = new TBitmap;
+    auto catalogue = std::make_unique<TCatalogue>();
+    auto renderBitmap = std::make_unique<TBitmap>();
+    Catalogue = std::move(catalogue);
+    RenderBitmap = std::move(renderBitmap);
 }
 
 // The main window --------------------------------------------------------------------------------
@@ -199,10 +199,8 @@ void TMainForm::FormClose(TObject*, TCloseAction&)
     if (scan_)
         scan_->End();
     ClearCatalogue();
-    delete Catalogue;
-    Catalogue = nullptr;
-    delete RenderBitmap;
-    RenderBitmap = nullptr;
+    Catalogue.reset();
+    RenderBitmap.reset();
     SettingsFile.reset();
 }
 

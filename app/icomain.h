@@ -27,12 +27,13 @@ class TRopWin;
 
 // Application-wide objects (created by the main block before any window, released by the main
 // window's close step) and flags.
-extern TCatalogue* Catalogue;
-extern TBitmap* RenderBitmap;
+extern std::unique_ptr<TCatalogue> Catalogue;
+extern std::unique_ptr<TBitmap> RenderBitmap;
 extern bool IcoMode;
 extern bool FirstScanDone;
 extern bool DirEventsOn;
 // Makes the catalogue and the render bitmap afresh; the main block calls it before any window.
+// Both are made before either is replaced, so a failure leaves the old pair as it was.
 void CreateApplicationObjects();
 
 class TMainForm : public TForm {
