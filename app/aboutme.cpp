@@ -1,6 +1,6 @@
 #include "app/aboutme.h"
 
-#include <stdexcept>
+#include "app/formpart.h"
 #include "controls/dtmisc.h"
 #include "platform/components/dslabel.h"
 #include "platform/ui/buttons.h"
@@ -11,10 +11,7 @@ TAboutBox* AboutBox = nullptr;
 namespace {
 template <class T> T* Part(TForm& form, const char* name)
 {
-    auto* c = dynamic_cast<T*>(form.FindComponent(name));
-    if (!c)
-        throw std::logic_error(std::string("The about box has no ") + name);
-    return c;
+    return FormPart<T>(form, name, "about box");
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 #include "app/catalogue_bitmap.h"
+#include "app/formpart.h"
 #include "app/loadahead.h"
 #include "app/mygrid.h"
 #include "app/render/glyph.h"
@@ -51,7 +52,7 @@ int64_t MonotonicMs()
 template <class T>
 T* TMainForm::Find(const char* name)
 {
-    return dynamic_cast<T*>(FindComponent(name));
+    return FormPart<T>(*this, name, "main window");
 }
 
 TMainForm::TMainForm(TComponent* owner) : TForm(owner)
@@ -64,15 +65,14 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     Handlers.Add("GridDrawCell", this, &TMainForm::GridDrawCell);
     Handlers.Add("CopyBmpClick", this, &TMainForm::CopyBmpClick);
     Handlers.Add("ClipButtonClick", this, &TMainForm::ClipButtonClick);
-    Handlers.AddFunction<void(TObject*, TOvcSpinState, double, bool)>(
-        "OvcStarSpinner1Click", [this](TObject* sender, TOvcSpinState state, double delta, bool wrap) {
-            OvcStarSpinner1Click(sender, static_cast<int>(state), delta, wrap);
-        });
+    Handlers.Add("OvcStarSpinner1Click", this, &TMainForm::OvcStarSpinner1Click);
     RegisterFileOpHandlers(*this);
     RegisterCommandHandlers(*this);
 
     // The form's create step (OnCreate) runs at the end of reading, once every control exists;
-    // the fields are looked up first through a handler that runs before it.
+    // the fields are looked up first through a handler that runs before it. A control missing
+    // from the definition raises here, so every handler from the create step on can rely on all
+    // of them.
     Handlers.AddFunction<void(TObject*)>("FormCreate", [this](TObject* sender) {
         TopPanel = Find<TPanel>("TopPanel");
         CopyBmp = Find<TBitBtn>("CopyBmp");
@@ -136,8 +136,7 @@ bool TMainForm::Scanning() const
 void TMainForm::FormCreate(TObject*)
 {
     // Room for five columns and the vertical scroll bar; the panel's layout has the last word.
-    if (Grid)
-        Grid->SetWidth(GetSystemMetrics(SM_CXVSCROLL) + 5 * (Grid->DefaultColWidth() + 1) + 4);
+    Grid->SetWidth(GetSystemMetrics(SM_CXVSCROLL) + 5 * (Grid->DefaultColWidth() + 1) + 4);
     Application->CancelHint();
     Application->SetHintPause(1500);
     SettingsFile = std::make_unique<TIniFile>(HostPath{SettingsPath()});
@@ -163,19 +162,16 @@ void TMainForm::FormShow(TObject*)
     const bool icons = startPath_.Icons.value_or(!SettingsFile || SettingsFile->ReadBool("General", "Icons", true));
     // The caption bar's hint and mode buttons show the settings; the window then takes its
     // mode and hint switch from them.
-    if (Ks) {
-        Ks->Button(3)->SetDown(hints);
-        Ks->Button(1)->SetDown(!icons);
-    }
-    IcoMode = Ks ? !Ks->Button(1)->Down() : icons;
-    if (CopyBmp)
-        CopyBmp->SetEnabled(IcoMode);
-    Application->SetShowHint(Ks ? Ks->Button(3)->Down() : hints);
+    Ks->Button(cbHints)->SetDown(hints);
+    Ks->Button(cbBitmapMode)->SetDown(!icons);
+    IcoMode = !Ks->Button(cbBitmapMode)->Down();
+    CopyBmp->SetEnabled(IcoMode);
+    Application->SetShowHint(Ks->Button(cbHints)->Down());
     if (!startPath_.Error.empty())
         ShowError(startPath_.Error);
     // A saved directory that is gone or hidden is reported by the general error handler; the
     // scan still runs, so the window shows what it found there (nothing).
-    if (SrcDir && !SourceDir.empty()) {
+    if (!SourceDir.empty()) {
         try {
             SrcDir->SetDirectory(SourceDir);
         } catch (const std::exception& e) {
@@ -272,12 +268,11 @@ void TMainForm::ScanDirectory(const std::string& dir)
         // A file that is not a readable image of the mode's kind makes no entry.
         if (std::unique_ptr<TGraphic> image = run->Loader.Take()) {
             Catalogue->Insert(StripExtension(given.front().first), given.front().second, std::move(image));
-            if (TopPanel && frameDue)
+            if (frameDue)
                 TopPanel->Update();
         }
         given.pop_front();
-        if (BottomPanel)
-            BottomPanel->SetCaption(" Loading #" + std::to_string(Catalogue->Count()));
+        BottomPanel->SetCaption(" Loading #" + std::to_string(Catalogue->Count()));
         Application->ProcessMessages(FrameMs);
         // Taken over, or the window closed or gone: nothing of the window may be touched.
         if (run->Over)
@@ -289,27 +284,26 @@ void TMainForm::ScanDirectory(const std::string& dir)
     // Only now does the grid count the entries: until the scan is complete, clicks and commands
     // see no entry.
     FileCount = static_cast<int32_t>(Catalogue->Count());
-    if (Grid)
-        Grid->Invalidate();
+    Grid->Invalidate();
     if (FileCount > 0) {
         GridPostScan();
         GridClick(Grid);
         FirstScanDone = true;
     } else {
-        if (GridPanel)
-            GridPanel->SetCaption("No BMP/ICO files found");
-        if (Grid)
-            Grid->Hide();
+        GridPanel->SetCaption("No BMP/ICO files found");
+        Grid->Hide();
     }
     Screen->SetCursor(crDefault);
-    if (BottomPanel)
-        BottomPanel->SetCaption("  " + std::to_string(FileCount) + kindText + dir);
-    if (FileCount == 0 && SrcDir)
+    BottomPanel->SetCaption("  " + std::to_string(FileCount) + kindText + dir);
+    if (FileCount == 0)
         SetActiveControl(SrcDir);
 }
 
 void TMainForm::SrcDirClick(TObject*)
 {
+    // The tree reports its first directory while the window is still being read, before the
+    // create step has looked the tree up; DirEventsOn alone does not rule that out, since an
+    // earlier main window of the process leaves it on.
     if (!DirEventsOn || !SrcDir)
         return;
     const std::string dir = SrcDir->Directory();
@@ -325,15 +319,13 @@ void TMainForm::SrcDirClick(TObject*)
 
 int TMainForm::CellIndex(int col, int row) const
 {
-    const int cols = Grid ? Grid->ColCount() : 5;
+    const int cols = Grid->ColCount();
     // 32 bits throughout, like FileCount, so that cells past entry 32,767 keep their index.
     return static_cast<int32_t>(row) * cols + col;
 }
 
 void TMainForm::SelectCell(int index)
 {
-    if (!Grid)
-        return;
     const int cols = Grid->ColCount();
     int row = index / cols;
     int col = index % cols;
@@ -347,8 +339,6 @@ void TMainForm::SelectCell(int index)
 
 void TMainForm::GridPostScan()
 {
-    if (!Grid)
-        return;
     Grid->SetRowCount(FileCount / Grid->ColCount() + 1);
     Grid->Show();
     SetActiveControl(Grid);
@@ -383,7 +373,7 @@ void TMainForm::FormKeyPress(TObject*, char& Key)
     if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
     static const std::string searchable = "!#$()-@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]";
-    if (c == 0 || searchable.find(c) == std::string::npos || FileCount <= 0 || !Grid || !Catalogue)
+    if (c == 0 || searchable.find(c) == std::string::npos || FileCount <= 0 || !Catalogue)
         return;
     const int last = std::min<int>(FileCount, Catalogue->Count()) - 1;
     if (last < 0)
@@ -435,14 +425,14 @@ TBitmap& TMainForm::Surface()
 
 void TMainForm::GridClick(TObject*)
 {
-    if (!Grid || !Catalogue || !RenderBitmap || !Image)
+    if (!Catalogue || !RenderBitmap)
         return;
     const int index = CellIndex(Grid->Col(), Grid->Row());
     if (index >= FileCount || index < 0 || index >= Catalogue->Count())
         return;
     const TGraphic& image = *Catalogue->Image(index);
     RenderOnSilver(*RenderBitmap, image);
-    if (!IcoMode && BmpPanel)
+    if (!IcoMode)
         BmpPanel->SetCaption(" BMP size = " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()));
     ScaleIntoSurface(Surface(), *RenderBitmap, Image->Width(), Image->Height());
     UpdateGlyph();
@@ -450,8 +440,6 @@ void TMainForm::GridClick(TObject*)
 
 void TMainForm::UpdateGlyph()
 {
-    if (!Image || !TestButton)
-        return;
     const TBitmap glyph = MakeGlyph(Surface(), Image->Width(), Image->Height());
     TestButton->SetGlyph(glyph);
 }
@@ -460,43 +448,40 @@ void TMainForm::GlyphSizeChanged()
 {
     GridClick(Grid);
     UpdateGlyph();
-    if (GlyphSize)
-        GlyphSize->SetCaption(std::to_string(Image->Width()) + " x " + std::to_string(Image->Height()));
-    if (ButtonSize && TestButton)
-        ButtonSize->SetCaption(std::to_string(TestButton->Width()) + " x " + std::to_string(TestButton->Height()));
+    GlyphSize->SetCaption(std::to_string(Image->Width()) + " x " + std::to_string(Image->Height()));
+    ButtonSize->SetCaption(std::to_string(TestButton->Width()) + " x " +
+                           std::to_string(TestButton->Height()));
 }
 
-void TMainForm::OvcStarSpinner1Click(TObject*, int State, double, bool)
+void TMainForm::OvcStarSpinner1Click(TObject*, TOvcSpinState State, double, bool)
 {
-    if (!Image)
-        return;
     const int w = Image->Width(), h = Image->Height();
     switch (State) {
-    case 2:
+    case ssUpBtn:
         if (h != MaxGlyphSide) {
             Image->SetHeight(h + 1);
             GlyphSizeChanged();
         }
         break;
-    case 3:
+    case ssDownBtn:
         if (h != MinGlyphSide) {
             Image->SetHeight(h - 1);
             GlyphSizeChanged();
         }
         break;
-    case 4:
+    case ssLeftBtn:
         if (w != MinGlyphSide) {
             Image->SetWidth(w - 1);
             GlyphSizeChanged();
         }
         break;
-    case 5:
+    case ssRightBtn:
         if (w != MaxGlyphSide) {
             Image->SetWidth(w + 1);
             GlyphSizeChanged();
         }
         break;
-    case 6:
+    case ssCenterBtn:
         Image->SetHeight(MaxGlyphSide);
         Image->SetWidth(MaxGlyphSide);
         GlyphSizeChanged();
@@ -510,7 +495,7 @@ void TMainForm::CopyBmpClick(TObject*)
 {
     // Tested against FileCount, as the grid click is: during a scan the catalogue fills with
     // the new directory's entries while the glyph still shows the old one, and FileCount stays 0.
-    if (!Catalogue || !Grid || !SaveDlg)
+    if (!Catalogue)
         return;
     const int index = CellIndex(Grid->Col(), Grid->Row());
     if (index < 0 || index >= FileCount || index >= Catalogue->Count())
@@ -542,8 +527,6 @@ void TMainForm::CopyBmpClick(TObject*)
 
 void TMainForm::ClipButtonClick(TObject*)
 {
-    if (!Image)
-        return;
     const TBitmap b = ClipboardBitmap(Surface(), Image->Width(), Image->Height());
     Clipboard()->Assign(&b);
     ShowInfo("Image copied to the clipboard");

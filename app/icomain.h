@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 #include "app/catalogue.h"
 #include "app/startpath.h"
+#include "platform/components/starspinner.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/forms.h"
 
@@ -19,7 +19,6 @@ class TSaveDialog;
 class TDirTree;
 class TMyGrid;
 class TSimage;
-class TOvcStarSpinner;
 class TKSTransForm;
 class TIniFile;
 class TStretchHandle;
@@ -35,6 +34,16 @@ extern bool DirEventsOn;
 // Makes the catalogue and the render bitmap afresh; the main block calls it before any window.
 // Both are made before either is replaced, so a failure leaves the old pair as it was.
 void CreateApplicationObjects();
+
+// The main window's caption-bar buttons, by the numbers the bar gives its slots (the second
+// left slot is not shown).
+enum TCaptionButton : int {
+    cbBitmapMode = 1, // a toggle: down shows bitmaps, up icons
+    cbHints = 3,      // a toggle: down shows hints
+    cbAbout = 4,
+    cbInstructions = 5,
+    cbClose = 6,
+};
 
 class TMainForm : public TForm {
 public:
@@ -101,8 +110,9 @@ public:
     void GridClick(TObject* Sender);
     void UpdateGlyph();
     void GlyphSizeChanged();
-    // State is the star spinner's part code (2 upper arm, 3 lower, 4 left, 5 right, 6 centre).
-    void OvcStarSpinner1Click(TObject* Sender, int State, double Delta, bool Wrap);
+    // The upper and lower arms make the glyph taller and shorter, the left and right arms
+    // narrower and wider, the centre 32 x 32.
+    void OvcStarSpinner1Click(TObject* Sender, TOvcSpinState State, double Delta, bool Wrap);
     void CopyBmpClick(TObject* Sender);
     void ClipButtonClick(TObject* Sender);
 
@@ -117,6 +127,7 @@ public:
     TRopWin* PopWin = nullptr;
     // The end of the show step: the pop-up's lines and place, the handles on the test button.
     void ShowStepCommands();
+    // Button is a TCaptionButton.
     void KsButtonClick(int Button);
     void ShowAboutAt(int x, int y);
     void TestButtonClick(TObject* Sender);

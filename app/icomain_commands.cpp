@@ -3,6 +3,7 @@
 // handles and their size label) and the way to the about box.
 #include <string>
 #include "app/aboutme.h"
+#include "app/formpart.h"
 #include "app/icomain.h"
 #include "controls/handles.h"
 #include "help/troppop.h"
@@ -51,50 +52,44 @@ void RegisterCommandHandlers(TMainForm& form)
 
 void FindCommandControls(TMainForm& form)
 {
-    form.Sizer = dynamic_cast<TStretchHandle*>(form.FindComponent("Sizer"));
-    form.PopWin = dynamic_cast<TRopWin*>(form.FindComponent("PopWin"));
+    form.Sizer = FormPart<TStretchHandle>(form, "Sizer", "main window");
+    form.PopWin = FormPart<TRopWin>(form, "PopWin", "main window");
 }
 
 void TMainForm::ShowStepCommands()
 {
     // The pop-up keeps these for every later showing.
-    if (PopWin) {
-        PopWin->SetxPos(static_cast<int16_t>(Left() + 150));
-        PopWin->SetyPos(static_cast<int16_t>(Top() + 100));
-        TStrings& lines = *PopWin->Lines();
-        lines.Clear();
-        for (const char* line : kInstructionLines)
-            lines.Add(line);
-    }
-    if (Sizer && TestButton)
-        Sizer->Attach(TestButton);
+    PopWin->SetxPos(static_cast<int16_t>(Left() + 150));
+    PopWin->SetyPos(static_cast<int16_t>(Top() + 100));
+    TStrings& lines = *PopWin->Lines();
+    lines.Clear();
+    for (const char* line : kInstructionLines)
+        lines.Add(line);
+    Sizer->Attach(TestButton);
     // Checking runs Rb1Click, which places the glyph.
-    if (Rb1)
-        Rb1->SetChecked(true);
+    Rb1->SetChecked(true);
 }
 
 void TMainForm::KsButtonClick(int Button)
 {
     switch (Button) {
-    case 1: // the mode toggle has flipped already: down means bitmap mode
+    case cbBitmapMode: // the toggle has flipped already
         IcoMode = !IcoMode;
-        if (IcoMode && BmpPanel)
+        if (IcoMode)
             BmpPanel->SetCaption(" ICO size = 32 x 32");
-        if (CopyBmp)
-            CopyBmp->SetEnabled(IcoMode);
+        CopyBmp->SetEnabled(IcoMode);
         ScanDirectory(SourceDir);
         break;
-    case 3:
-        Application->SetShowHint(Ks && Ks->Button(3)->Down());
+    case cbHints:
+        Application->SetShowHint(Ks->Button(cbHints)->Down());
         break;
-    case 4:
+    case cbAbout:
         ShowAboutAt(Left() + kAboutOffset, Top() + kAboutOffset);
         break;
-    case 5:
-        if (PopWin)
-            PopWin->ShowPopup();
+    case cbInstructions:
+        PopWin->ShowPopup();
         break;
-    case 6:
+    case cbClose:
         Close();
         break;
     default:
@@ -114,36 +109,30 @@ void TMainForm::TestButtonClick(TObject*)
 
 void TMainForm::Rb1Click(TObject*)
 {
-    if (!TestButton)
-        return;
     TButtonLayout layout = blGlyphRight;
-    if (Rb1 && Rb1->Checked())
+    if (Rb1->Checked())
         layout = blGlyphLeft;
-    else if (Rb2 && Rb2->Checked())
+    else if (Rb2->Checked())
         layout = blGlyphTop;
-    else if (Rb3 && Rb3->Checked())
+    else if (Rb3->Checked())
         layout = blGlyphBottom;
     TestButton->SetLayout(layout);
 }
 
 void TMainForm::BtnTextClick(TObject*)
 {
-    if (!TestButton)
-        return;
-    TestButton->SetCaption(BtnText && BtnText->Checked() ? "Test Btn" : "");
+    TestButton->SetCaption(BtnText->Checked() ? "Test Btn" : "");
     TestButton->Repaint();
 }
 
 void TMainForm::CadBtnClick(TObject*)
 {
     // Hiding the handles leaves them attached, so they come back around the button as it is.
-    if (Sizer && CadBtn)
-        Sizer->SetVisible(CadBtn->Down());
+    Sizer->SetVisible(CadBtn->Down());
 }
 
 void TMainForm::SizerMouseUp(TObject*, TMouseButton, TShiftState, int, int)
 {
-    if (ButtonSize && TestButton)
-        ButtonSize->SetCaption(std::to_string(TestButton->Width()) + " x " +
-                               std::to_string(TestButton->Height()));
+    ButtonSize->SetCaption(std::to_string(TestButton->Width()) + " x " +
+                           std::to_string(TestButton->Height()));
 }

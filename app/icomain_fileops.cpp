@@ -21,7 +21,7 @@ namespace {
 // The catalogue index under the grid's current cell, or -1 when there is no entry to act on.
 int SelectedEntry(const TMainForm& form)
 {
-    if (form.FileCount <= 0 || !Catalogue || !form.Grid || !form.SrcDir)
+    if (form.FileCount <= 0 || !Catalogue)
         return -1;
     const int index = form.CellIndex(form.Grid->Col(), form.Grid->Row());
     if (index < 0 || index >= form.FileCount || index >= Catalogue->Count())
@@ -55,7 +55,7 @@ bool SourceFits(const TMainForm& form, const std::string& hostPath)
 
 void FocusGrid(TMainForm& form)
 {
-    if (form.Grid && form.Grid->CanFocus())
+    if (form.Grid->CanFocus())
         form.Grid->SetFocus();
 }
 
@@ -127,15 +127,12 @@ void TMainForm::DeleteButtonClick(TObject*)
     }
     Grid->Repaint();
     FileCount = static_cast<int32_t>(Catalogue->Count());
-    if (BottomPanel)
-        BottomPanel->SetCaption(std::to_string(FileCount) + " icons in " + SrcDir->Directory());
+    BottomPanel->SetCaption(std::to_string(FileCount) + " icons in " + SrcDir->Directory());
     FocusGrid(*this);
 }
 
 void TMainForm::NewDirBtnClick(TObject*)
 {
-    if (!SrcDir)
-        return;
     const std::string dir = SrcDir->Directory();
     std::string text = CutPath(JoinPath(dir));
     // The tree's click notification after a new directory makes the catalogue follow.
