@@ -2,8 +2,7 @@
 
 #include "platform/graphics/bitmap.h"
 
-namespace {
-void Fill(TCanvas& canvas, const TRect& r, TColor color)
+void FillSolid(TCanvas& canvas, const TRect& r, TColor color)
 {
     if (r.IsEmpty())
         return;
@@ -12,16 +11,15 @@ void Fill(TCanvas& canvas, const TRect& r, TColor color)
     canvas.Brush().SetColor(color);
     canvas.FillRect(r);
 }
-} // namespace
 
 void Frame3D(TCanvas& canvas, TRect& r, TColor topColor, TColor bottomColor, int width)
 {
     TBrush saved = canvas.Brush();
     for (int i = 0; i < width && !r.IsEmpty(); ++i) {
-        Fill(canvas, Rect(r.Left, r.Top, r.Right - 1, r.Top + 1), topColor);
-        Fill(canvas, Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1), topColor);
-        Fill(canvas, Rect(r.Right - 1, r.Top, r.Right, r.Bottom), bottomColor);
-        Fill(canvas, Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom), bottomColor);
+        FillSolid(canvas, Rect(r.Left, r.Top, r.Right - 1, r.Top + 1), topColor);
+        FillSolid(canvas, Rect(r.Left, r.Top, r.Left + 1, r.Bottom - 1), topColor);
+        FillSolid(canvas, Rect(r.Right - 1, r.Top, r.Right, r.Bottom), bottomColor);
+        FillSolid(canvas, Rect(r.Left, r.Bottom - 1, r.Right, r.Bottom), bottomColor);
         r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
     }
     canvas.SetBrush(saved);
@@ -41,7 +39,7 @@ TRect DrawButtonFrame(TCanvas& canvas, const TRect& r, bool pressed, bool isDefa
         Frame3D(canvas, face, clBtnHighlight, cl3DDkShadow, 1);
         Frame3D(canvas, face, cl3DLight, clBtnShadow, 1);
     }
-    Fill(canvas, face, clBtnFace);
+    FillSolid(canvas, face, clBtnFace);
     canvas.SetBrush(saved);
     return face;
 }

@@ -9,6 +9,11 @@ class TBitmap;
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
+// Fills r with one colour, without a pattern; the brush keeps that colour and style afterwards.
+// A rectangle with no area (also one whose corners are swapped) draws nothing and leaves the brush
+// as it was.
+void FillSolid(TCanvas& canvas, const TRect& r, TColor color);
+
 // Draws `width` one-pixel rings inside r: top and left edges in topColor, bottom and right edges
 // in bottomColor, then shrinks r by width on each side.
 void Frame3D(TCanvas& canvas, TRect& r, TColor topColor, TColor bottomColor, int width);

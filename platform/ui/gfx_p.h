@@ -3,6 +3,7 @@
 // Private to platform/ui.
 #include <QImage>
 #include "platform/graphics/graphics.h"
+#include "platform/ui/ctldraw.h"
 
 // The buffer's pixels as a QImage without copying (valid until the buffer changes size).
 inline QImage BufferImage(TBitmap& b)
@@ -14,13 +15,11 @@ inline QImage BufferImage(TBitmap& b)
 // Copies an image (any format) into the buffer at (x, y).
 void CopyImageToBuffer(const QImage& image, TBitmap& b, int x, int y);
 
+// Fills part of the buffer with one colour; its canvas's brush stays as it was.
 inline void FillBuffer(TBitmap& b, const TRect& r, TColor color)
 {
     TCanvas* c = b.Canvas();
     TBrush old = c->Brush();
-    c->Brush().SetStyle(bsSolid);
-    c->Brush().SetBitmap(nullptr);
-    c->Brush().SetColor(color);
-    c->FillRect(r);
+    FillSolid(*c, r, color);
     c->SetBrush(old);
 }

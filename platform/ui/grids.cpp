@@ -8,16 +8,6 @@
 #include "platform/ui/winapi.h"
 
 namespace {
-void FillSolid(TCanvas& canvas, const TRect& r, TColor color)
-{
-    if (r.IsEmpty())
-        return;
-    canvas.Brush().SetBitmap(nullptr);
-    canvas.Brush().SetStyle(bsSolid);
-    canvas.Brush().SetColor(color);
-    canvas.FillRect(r);
-}
-
 TRect Intersect(const TRect& a, const TRect& b)
 {
     TRect r = Rect(std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),

@@ -3,14 +3,6 @@
 #include "platform/graphics/graphics.h"
 #include "platform/ui/ctldraw.h"
 
-inline void FillSolid(TCanvas& c, const TRect& r, TColor color)
-{
-    c.Brush().SetBitmap(nullptr);
-    c.Brush().SetStyle(bsSolid);
-    c.Brush().SetColor(color);
-    c.FillRect(r);
-}
-
 // A small solid triangle pointing up or down, centred in r (scroll arrows, drop-down button).
 inline void DrawArrow(TCanvas& c, const TRect& r, bool down, TColor color)
 {
