@@ -1,33 +1,12 @@
 #include "platform/components/kstransform.h"
-#include <QEvent>
-#include <QObject>
 #include <algorithm>
 #include "platform/ui/ctldraw.h"
 #include "platform/ui/formreader.h"
-#include "platform/ui/widget_p.h"
 
 namespace {
 
 constexpr int kButtonInset = 2; // between the bar's edge and its buttons
 constexpr int kRightGap = 4;
-
-// Repaints the bar when the window is activated or deactivated (the caption's colours change).
-class ActivationWatch : public QObject {
-public:
-    explicit ActivationWatch(TKSTransForm* owner) : owner_(owner) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowActivate ||
-            e->type() == QEvent::WindowDeactivate)
-            owner_->Changed();
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    TKSTransForm* owner_;
-};
 
 } // namespace
 
@@ -118,10 +97,6 @@ void TKSTransForm::Attach()
         return;
     form_->SetNonClientMargins(frameWidth_, frameWidth_ + barHeight_, frameWidth_, frameWidth_);
     form_->SetNonClientPainter(this);
-    if (!activationWatch_) {
-        activationWatch_ = std::make_unique<ActivationWatch>(this);
-        static_cast<QWidget*>(form_->Frame())->installEventFilter(activationWatch_.get());
-    }
     attached_ = true;
 }
 
@@ -130,7 +105,6 @@ void TKSTransForm::Detach()
     if (!form_ || !attached_)
         return;
     attached_ = false;
-    activationWatch_.reset();
     form_->SetNonClientPainter(nullptr);
     if (!form_->Destroying())
         form_->SetNonClientMargins(0, 0, 0, 0);

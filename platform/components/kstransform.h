@@ -11,8 +11,6 @@
 #include "platform/graphics/font.h"
 #include "platform/ui/forms.h"
 
-class QObject;
-
 enum TFrameButtonStyle { fbsNormal, fbsToggle };
 enum TKSFrameStyle { fsWindows95, fsWindows31 };
 enum TCaptionHorzPos { chpLeft, chpCenter, chpRight };
@@ -116,6 +114,8 @@ public:
     void Loaded() override;
     void PaintNonClient(TCanvas& canvas, const TRect& windowRect) override;
     bool NonClientMessage(TMessage& msg) override;
+    // The caption's colours follow the window's activation.
+    void ActivationChanged() override { Changed(); }
 
     // The buttons and settings changed: the bar is drawn again.
     void Changed();
@@ -157,5 +157,4 @@ private:
     bool dragging_ = false;
     TPoint dragOffset_;
     bool drawnActive_ = false;
-    std::unique_ptr<QObject> activationWatch_;
 };

@@ -151,7 +151,11 @@ bool TFormFrame::event(QEvent* e)
     DispatchScope scope(dispatching_);
     bool handled = false;
     GuardedCall([&] {
-        switch (e->type()) {
+        const QEvent::Type t = e->type();
+        if ((t == QEvent::ActivationChange || t == QEvent::WindowActivate || t == QEvent::WindowDeactivate) &&
+            form_->ncPainter_)
+            form_->ncPainter_->ActivationChanged();
+        switch (t) {
         case QEvent::WindowActivate:
             form_->Activate();
             break;

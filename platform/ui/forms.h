@@ -45,6 +45,8 @@ public:
     virtual void PaintNonClient(TCanvas& canvas, const TRect& windowRect) = 0;
     // WM_NCHITTEST, WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN ...: lParam holds screen coordinates.
     virtual bool NonClientMessage(TMessage& msg) = 0;
+    // The window was activated or deactivated (a caption bar changes its colours).
+    virtual void ActivationChanged() {}
 };
 
 class TForm : public TCustomControl {
