@@ -9,7 +9,7 @@
 #include <string>
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/font.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/form.h"
 
 enum TFrameButtonStyle { fbsNormal, fbsToggle };
 enum TKSFrameStyle { fsWindows95, fsWindows31 };

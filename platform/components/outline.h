@@ -9,7 +9,7 @@
 #include <vector>
 #include "platform/graphics/bitmap.h"
 #include "platform/ui/controls.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/form.h"
 
 class TMyCustomOutline;
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 #include "platform/ui/controls.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/timer.h"
 
 // The spinner's parts as its click event reports them.
 enum TOvcSpinState {

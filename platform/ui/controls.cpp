@@ -4,7 +4,8 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <map>
-#include "platform/ui/forms.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/gfx_p.h"
 #include "platform/ui/widget_p.h"
 #include "platform/ui/winapi.h"

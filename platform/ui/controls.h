@@ -450,3 +450,9 @@ TControl* DragSource();
 TControl* FindControlOfWidget(const void* qwidget);
 // The platform's system-colour lookup for controls' default colours.
 TColor DefaultControlColor();
+
+// Exceptions the class library raises for bad window operations.
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};

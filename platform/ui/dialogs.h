@@ -8,7 +8,8 @@
 // (form->FindComponent(kDlgOKButton)), then type and click on them as a user does.
 #include <string>
 #include <vector>
-#include "platform/ui/forms.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn : unsigned {

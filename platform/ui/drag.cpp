@@ -7,7 +7,8 @@
 #include <QPointer>
 #include <cstdlib>
 #include <optional>
-#include "platform/ui/forms.h"
+#include "platform/ui/application.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include "platform/graphics/graphics.h"
+#include "platform/ui/form.h"
 #include "platform/ui/formreader.h"
-#include "platform/ui/forms.h"
 
 namespace {
 void DrawBevel(TCanvas& canvas, TRect& r, TBevelCut cut, int width, TColor face)

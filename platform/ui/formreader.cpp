@@ -7,8 +7,9 @@
 #include <stdexcept>
 #include <typeindex>
 #include "platform/graphics/graphics.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/form.h"
 #include "platform/ui/gfx_p.h"
+#include "platform/ui/timer.h"
 
 // Parser ----------------------------------------------------------------------------------------
 

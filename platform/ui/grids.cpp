@@ -3,8 +3,8 @@
 #include <algorithm>
 #include "platform/graphics/graphics.h"
 #include "platform/ui/ctldraw.h"
+#include "platform/ui/form.h"
 #include "platform/ui/formreader.h"
-#include "platform/ui/forms.h"
 #include "platform/ui/winapi.h"
 
 namespace {

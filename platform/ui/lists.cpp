@@ -1,8 +1,8 @@
 #include "platform/ui/lists.h"
 #include <cctype>
 #include "platform/graphics/graphics.h"
+#include "platform/ui/form.h"
 #include "platform/ui/formreader.h"
-#include "platform/ui/forms.h"
 #include "platform/ui/stdpaint_p.h"
 
 namespace {

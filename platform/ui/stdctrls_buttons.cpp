@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include "platform/graphics/graphics.h"
+#include "platform/ui/form.h"
 #include "platform/ui/formreader.h"
-#include "platform/ui/forms.h"
 
 namespace {
 const uint32_t kCaptionFlags = DT_SINGLELINE | DT_VCENTER;

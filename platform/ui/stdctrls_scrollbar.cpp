@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include "platform/graphics/graphics.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/ctldraw.h"
 #include "platform/ui/formreader.h"
-#include "platform/ui/forms.h"
 #include "platform/ui/winapi.h"
 
 namespace {

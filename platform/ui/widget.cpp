@@ -7,7 +7,8 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QWheelEvent>
-#include "platform/ui/forms.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui/gfx_p.h"
 #include "platform/ui/widget_p.h"
 #include "platform/ui/winapi.h"
@@ -70,6 +71,26 @@ WPARAM MouseKeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons)
     if (mods & Qt::ControlModifier)
         k |= MK_CONTROL;
     return k;
+}
+
+UINT MouseMessageOf(QMouseEvent* e, bool nonClient)
+{
+    bool dbl = e->type() == QEvent::MouseButtonDblClick;
+    UINT base = 0;
+    switch (e->type()) {
+    case QEvent::MouseMove: return nonClient ? WM_NCMOUSEMOVE : WM_MOUSEMOVE;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        base = e->button() == Qt::RightButton ? WM_RBUTTONDOWN : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+        if (dbl)
+            base += 2;
+        break;
+    case QEvent::MouseButtonRelease:
+        base = e->button() == Qt::RightButton ? WM_RBUTTONUP : e->button() == Qt::MiddleButton ? WM_MBUTTONUP : WM_LBUTTONUP;
+        break;
+    default: return 0;
+    }
+    return nonClient ? base - WM_MOUSEMOVE + WM_NCMOUSEMOVE : base;
 }
 
 Word VirtualKeyOf(const QKeyEvent* e)

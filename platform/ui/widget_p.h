@@ -112,6 +112,9 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 Word VirtualKeyOf(const QKeyEvent* e);
 Qt::CursorShape CursorShapeOf(TCursor c);
 WPARAM MouseKeyFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+// The message of a mouse event: WM_MOUSEMOVE, WM_LBUTTONDOWN ... or, over a form's non-client
+// margin, WM_NCMOUSEMOVE, WM_NCLBUTTONDOWN ...; 0 for other events.
+UINT MouseMessageOf(QMouseEvent* e, bool nonClient);
 
 // The drag in progress (platform/ui/drag.cpp). Mouse input reaches it before the control.
 class TDragSession {

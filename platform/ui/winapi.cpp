@@ -14,8 +14,9 @@
 #include <cstring>
 #include <map>
 #include "platform/graphics/graphics.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/form.h"
 #include "platform/ui/gfx_p.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
 
 namespace {

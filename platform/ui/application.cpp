@@ -1,0 +1,404 @@
+#include "platform/ui/application.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QAbstractButton>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include "platform/ui/form.h"
+#include "platform/ui/screen.h"
+#include "platform/ui/widget_p.h"
+#include "platform/ui/winapi.h"
+
+TApplication* Application = nullptr;
+
+namespace {
+int g_paintDepth = 0; // paints in progress: an error box waits until they are done
+
+// Every event the application delivers passes here first: the message hooks, the hint logic
+// and the cursor position see it before the control does.
+class AppFilter : public QObject {
+public:
+    bool eventFilter(QObject* obj, QEvent* e) override;
+};
+
+TControl* ControlOf(QObject* obj)
+{
+    if (auto* frame = dynamic_cast<TFormFrame*>(obj))
+        return frame->Form();
+    return FindControlOfWidget(obj);
+}
+
+bool AppFilter::eventFilter(QObject* obj, QEvent* e)
+{
+    QEvent::Type t = e->type();
+    bool mouse = t == QEvent::MouseMove || t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease ||
+                 t == QEvent::MouseButtonDblClick;
+    bool key = t == QEvent::KeyPress || t == QEvent::KeyRelease;
+    if (!mouse && !key && t != QEvent::Paint)
+        return false;
+    TControl* c = ControlOf(obj);
+    if (!c)
+        return false;
+    bool nonClient = dynamic_cast<TFormFrame*>(obj) != nullptr;
+    GuardedCall([&] {
+        MSG msg;
+        msg.hwnd = c;
+        TPoint cursor;
+        if (mouse) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            QPoint g = me->globalPosition().toPoint();
+            SetCursorPos(g.x(), g.y());
+            msg.message = MouseMessageOf(me, nonClient);
+            msg.wParam = nonClient ? HTCAPTION : MouseKeyFlags(me->modifiers(), me->buttons());
+            QPoint p = nonClient ? g : me->position().toPoint();
+            msg.lParam = MakeLParam(p.x(), p.y());
+        } else if (key) {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            msg.message = t == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
+            msg.wParam = VirtualKeyOf(ke);
+        } else {
+            auto* pe = static_cast<QPaintEvent*>(e);
+            QRect r = pe->rect();
+            msg.message = nonClient ? WM_NCPAINT : WM_PAINT;
+            msg.updateRect = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+        }
+        GetCursorPos(&cursor);
+        msg.pt = cursor;
+        if (HooksInstalled())
+            CallGetMessageHooks(msg);
+        if (!Application)
+            return;
+        if (mouse && t == QEvent::MouseMove && !nonClient)
+            Application->HintMouseMessage(c, cursor);
+        else if (mouse && t != QEvent::MouseMove)
+            Application->CancelHint();
+        else if (key && t == QEvent::KeyPress)
+            Application->CancelHint();
+    });
+    return false;
+}
+} // namespace
+
+// The number of paints in progress, for the error handler (widget.cpp counts them).
+void EnterPaint()
+{
+    ++g_paintDepth;
+}
+void LeavePaint()
+{
+    --g_paintDepth;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void PlatformInitialize(int&, char**)
+{
+    RoundScaleFactor();
+    // Placing windows, reading the cursor and the screen and keeping a window on top are not
+    // open to Wayland clients, so a Wayland desktop gets the program through XWayland.
+    if (std::getenv("QT_QPA_PLATFORM"))
+        return;
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    if ((wayland && *wayland) || (session && std::string(session) == "wayland"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+void RoundScaleFactor()
+{
+    // The program draws in 96-dpi pixels; only a whole scale factor shows them as crisp blocks.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
+    if (const char* set = std::getenv("QT_SCALE_FACTOR"); set && *set)
+        setenv("QT_SCALE_FACTOR", WholeScaleFactor(set).c_str(), 1);
+}
+
+std::string WholeScaleFactor(const std::string& factor)
+{
+    char* end = nullptr;
+    const double value = std::strtod(factor.c_str(), &end);
+    if (end == factor.c_str() || !(value > 0) || value > 64)
+        return factor; // not a factor Qt would take either
+    return std::to_string(std::max(1L, std::lround(value)));
+}
+
+namespace {
+int g_argc = 1;
+char g_arg0[] = "pixmorph";
+char* g_argv[] = {g_arg0, nullptr};
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr)
+{
+    Init(&argc, argv);
+}
+TApplication::TApplication() : TComponent(nullptr)
+{
+    Init(nullptr, nullptr);
+}
+
+void TApplication::Init(int* argc, char** argv)
+{
+    Application = this;
+    if (!QApplication::instance()) {
+        if (argc)
+            PlatformInitialize(*argc, argv);
+        ownApp_ = argc ? std::make_unique<QApplication>(*argc, argv)
+                       : std::make_unique<QApplication>(g_argc, g_argv);
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    filter_ = std::make_unique<AppFilter>();
+    QApplication::instance()->installEventFilter(filter_.get());
+    if (!Screen)
+        Screen = new TScreen(nullptr);
+    InitHints();
+}
+
+TApplication::~TApplication()
+{
+    SetComponentState(csDestroying);
+    DestroyHintWindow();
+    // Forms go first, while the application still answers them.
+    DestroyComponents();
+    if (filter_ && QApplication::instance())
+        QApplication::instance()->removeEventFilter(filter_.get());
+    filter_.reset();
+    hintTimer_.reset();
+    if (Application == this)
+        Application = nullptr;
+    delete Screen;
+    Screen = nullptr;
+    ownApp_.reset();
+}
+
+void TApplication::Run()
+{
+    if (mainForm_ && !mainForm_->Visible())
+        mainForm_->Show();
+    while (!terminated_) {
+        QEventLoop loop;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &loop, &QEventLoop::quit);
+        runLoop_ = &loop;
+        loop.exec();
+        runLoop_ = nullptr;
+        if (!mainForm_)
+            break;
+    }
+}
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    if (runLoop_)
+        runLoop_->quit();
+}
+
+void TApplication::ProcessMessages()
+{
+    QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+
+// Holds back a top-level window's update request that comes too soon after its last paint and
+// delivers it once the interval is over. Qt sends a window one update request for all its dirty
+// regions and none until that one is handled, so postponing it keeps every pending update.
+class PaintThrottle : public QObject {
+public:
+    explicit PaintThrottle(int intervalMs) : interval_(intervalMs) {}
+
+    bool eventFilter(QObject* target, QEvent* e) override
+    {
+        if (e->type() != QEvent::UpdateRequest || !target->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(target);
+        if (!window->isWindow())
+            return false;
+        const qint64 now = Clock().elapsed();
+        auto it = LastPaint().find(window);
+        if (it == LastPaint().end() || now - it.value() >= interval_) {
+            LastPaint().insert(window, now);
+            return false;
+        }
+        const qint64 last = it.value();
+        QPointer<QWidget> w(window);
+        QTimer::singleShot(static_cast<int>(interval_ - (now - last)), [w] {
+            if (w)
+                QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest));
+        });
+        return true;
+    }
+
+private:
+    static QElapsedTimer& Clock()
+    {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return clock;
+    }
+    static QHash<QWidget*, qint64>& LastPaint()
+    {
+        static QHash<QWidget*, qint64> last;
+        return last;
+    }
+    qint64 interval_;
+};
+
+} // namespace
+
+void TApplication::ProcessMessages(int paintIntervalMs)
+{
+    if (paintIntervalMs <= 0) {
+        ProcessMessages();
+        return;
+    }
+    PaintThrottle throttle(paintIntervalMs);
+    qApp->installEventFilter(&throttle);
+    QApplication::processEvents(QEventLoop::AllEvents);
+    qApp->removeEventFilter(&throttle);
+}
+
+void TApplication::HandleMessage()
+{
+    QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TApplication::HandleException(const std::exception& e)
+{
+    if (OnException) {
+        TExceptionEvent handler = OnException;
+        try {
+            handler(this, e);
+            return;
+        } catch (const std::exception& inner) {
+            ShowException(inner);
+            return;
+        }
+    }
+    ShowException(e);
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    std::string text = e.what();
+    // A box opened inside a paint (or over another error box) waits until that is done, so the
+    // nested loop never runs inside Qt's painting and boxes never pile up.
+    if (g_paintDepth > 0 || errorBoxDepth_ > 0) {
+        pendingErrors_.push_back(text);
+        if (pendingErrors_.size() == 1)
+            QTimer::singleShot(0, [this] { ShowPendingErrors(); });
+        return;
+    }
+    ++errorBoxDepth_;
+    try {
+        MessageBox(text, title_.empty() ? "Error" : title_, MB_OK | MB_ICONERROR);
+    } catch (...) {
+    }
+    --errorBoxDepth_;
+    ShowPendingErrors();
+}
+
+void TApplication::ShowPendingErrors()
+{
+    if (g_paintDepth > 0 || errorBoxDepth_ > 0 || pendingErrors_.empty())
+        return;
+    std::string text = pendingErrors_.front();
+    pendingErrors_.erase(pendingErrors_.begin());
+    ShowException(Exception(text));
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    CancelHint();
+    if (messageBoxHandler_)
+        return messageBoxHandler_(text, caption, flags);
+    QMessageBox box;
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    box.setWindowModality(Qt::ApplicationModal);
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    struct Choice {
+        const char* label;
+        int id;
+        QMessageBox::ButtonRole role;
+    };
+    std::vector<Choice> choices;
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        choices = {{"OK", IDOK, QMessageBox::AcceptRole}, {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        break;
+    case MB_ABORTRETRYIGNORE:
+        choices = {{"&Abort", IDABORT, QMessageBox::RejectRole},
+                   {"&Retry", IDRETRY, QMessageBox::AcceptRole},
+                   {"&Ignore", IDIGNORE, QMessageBox::AcceptRole}};
+        break;
+    case MB_YESNOCANCEL:
+        choices = {{"&Yes", IDYES, QMessageBox::YesRole},
+                   {"&No", IDNO, QMessageBox::NoRole},
+                   {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        break;
+    case MB_YESNO:
+        choices = {{"&Yes", IDYES, QMessageBox::YesRole}, {"&No", IDNO, QMessageBox::NoRole}};
+        break;
+    case MB_RETRYCANCEL:
+        choices = {{"&Retry", IDRETRY, QMessageBox::AcceptRole},
+                   {"Cancel", IDCANCEL, QMessageBox::RejectRole}};
+        break;
+    default:
+        choices = {{"OK", IDOK, QMessageBox::AcceptRole}};
+        break;
+    }
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        QPushButton* b = box.addButton(QString::fromUtf8(choices[i].label), choices[i].role);
+        buttons.emplace_back(b, choices[i].id);
+        if ((i == 1 && (flags & MB_DEFBUTTON2)) || (i == 0 && !(flags & MB_DEFBUTTON2)))
+            box.setDefaultButton(b);
+    }
+    if (choices.size() == 1 || (flags & 0x0F) == MB_OKCANCEL || (flags & 0x0F) == MB_YESNOCANCEL ||
+        (flags & 0x0F) == MB_RETRYCANCEL)
+        box.setEscapeButton(buttons.back().first);
+    std::vector<TForm*> disabled;
+    if (Screen)
+        for (TForm* f : Screen->forms_)
+            if (f->Enabled() && f->Visible()) {
+                f->SetEnabled(false);
+                disabled.push_back(f);
+            }
+    box.exec();
+    for (TForm* f : disabled)
+        if (Screen && std::find(Screen->forms_.begin(), Screen->forms_.end(), f) != Screen->forms_.end())
+            f->SetEnabled(true);
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& [b, id] : buttons)
+        if (b == clicked)
+            return id;
+    return choices.size() == 1 ? IDOK : IDCANCEL;
+}
