@@ -4,7 +4,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/ui/ctldraw.h"
 #include "platform/ui/formreader.h"
-#include "platform/ui/winapi.h"
+#include "platform/ui/winapi_metrics.h"
 
 namespace {
 

@@ -17,7 +17,8 @@
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
-#include "platform/ui/winapi.h"
+#include "platform/ui/winapi_cursor.h"
+#include "platform/ui/winapi_hooks.h"
 
 TApplication* Application = nullptr;
 

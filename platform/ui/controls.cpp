@@ -8,7 +8,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/gfx_p.h"
 #include "platform/ui/widget_p.h"
-#include "platform/ui/winapi.h"
+#include "platform/ui/winapi_placement.h"
 
 namespace {
 // The widget-to-control map lets the event filter and the hooks name the control of an event.

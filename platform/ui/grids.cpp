@@ -5,7 +5,7 @@
 #include "platform/ui/ctldraw.h"
 #include "platform/ui/form.h"
 #include "platform/ui/formreader.h"
-#include "platform/ui/winapi.h"
+#include "platform/ui/winapi_metrics.h"
 
 namespace {
 TRect Intersect(const TRect& a, const TRect& b)

@@ -6,7 +6,8 @@
 #include "platform/ui/hintwindow.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
-#include "platform/ui/winapi.h"
+#include "platform/ui/winapi_cursor.h"
+#include "platform/ui/winapi_metrics.h"
 
 namespace {
 class HintTimers : public QObject {

@@ -4,7 +4,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
-#include "platform/ui/winapi.h"
+#include "platform/ui/winapi_placement.h"
 
 THintWindow::THintWindow(TComponent* owner) : TCustomControl(owner)
 {

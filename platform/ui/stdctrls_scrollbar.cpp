@@ -5,7 +5,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/ctldraw.h"
 #include "platform/ui/formreader.h"
-#include "platform/ui/winapi.h"
+#include "platform/ui/winapi_metrics.h"
 
 namespace {
 bool Vertical(const TScrollBarGeometry& g) { return g.kind == sbVertical; }

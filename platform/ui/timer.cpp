@@ -3,7 +3,8 @@
 #include <QTimer>
 #include <cstdint>
 #include "platform/ui/widget_p.h"
-#include "platform/ui/winapi.h"
+#include "platform/ui/winapi_cursor.h"
+#include "platform/ui/winapi_hooks.h"
 
 namespace {
 class TimerObject : public QObject {

@@ -11,7 +11,6 @@
 #include "platform/ui/form.h"
 #include "platform/ui/gfx_p.h"
 #include "platform/ui/widget_p.h"
-#include "platform/ui/winapi.h"
 
 void GuardedCall(const std::function<void()>& f)
 {
