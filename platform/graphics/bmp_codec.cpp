@@ -4,29 +4,17 @@
 #include <algorithm>
 #include <memory>
 #include <limits>
+#include <optional>
 
 namespace {
 
-constexpr size_t FileHeaderSize = 14;
-constexpr size_t InfoHeaderSize = 40;
-
-void PutU16(uint8_t* p, uint32_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    PutU16(p, v);
-    PutU16(p + 2, v >> 16);
-}
+constexpr size_t FileHeaderSize = sizeof(dib::FileHeader);
 
 } // namespace
 
 bool PlausibleBmpStart(const uint8_t* head, size_t size)
 {
-    return size >= 2 && head[0] == 'B' && head[1] == 'M';
+    return bytes::TReader(head, size).StartsWith(dib::BmpSignature);
 }
 
 struct TBmpRows::Impl {
@@ -42,25 +30,27 @@ struct TBmpRows::Impl {
 
     // head holds the file's first headSize bytes: its headers, and its colour table where the
     // file has one (all bytes before the pixel data, or the whole of a shorter file).
-    void Parse(const uint8_t* head, size_t headSize, uint64_t fileSize)
+    void Parse(bytes::TReader head, uint64_t fileSize)
     {
-        if (fileSize < FileHeaderSize || headSize < FileHeaderSize)
+        if (fileSize < FileHeaderSize)
             dib::Fail("Bitmap file is truncated");
+        const dib::FileHeader file = dib::Read<dib::FileHeader>(head, "Bitmap file is truncated");
         if (fileSize > MaxBmpFileBytes)
             dib::Fail("Bitmap file is too large");
-        if (head[0] != 'B' || head[1] != 'M')
+        if (file.Type[0] != 'B' || file.Type[1] != 'M')
             dib::Fail("Not a bitmap file");
-        const uint32_t offBits = dib::ReadU32(head + 10);
+        const uint32_t offBits = file.BitsOffset;
         dib::Header& h = Header;
-        h = dib::ParseHeader(head + FileHeaderSize, headSize - FileHeaderSize, false);
+        h = dib::ParseHeader(head, false);
         const size_t tableStart = FileHeaderSize + h.HeaderEnd;
         if (offBits < tableStart)
             dib::Fail("Bitmap pixel data overlaps the header");
-        if (offBits > fileSize || offBits > headSize)
-            dib::Fail("Bitmap pixel data lies past the end of the file");
         // The table ends where the pixels begin; writers that leave the count at zero often store
         // fewer entries than the bit count allows.
-        dib::ReadPalette(h, head + tableStart, offBits - tableStart, dib::DeclaredPaletteEntries(h));
+        const std::optional<bytes::TReader> table = head.Sub(h.HeaderEnd, offBits - tableStart);
+        if (offBits > fileSize || !table)
+            dib::Fail("Bitmap pixel data lies past the end of the file");
+        dib::ReadPalette(h, *table, dib::DeclaredPaletteEntries(h));
 
         BitsOffset = offBits;
         BitsSize = static_cast<size_t>(fileSize - offBits);
@@ -74,7 +64,7 @@ struct TBmpRows::Impl {
 
 TBmpRows::TBmpRows(const uint8_t* data, size_t size) : impl_(std::make_unique<Impl>())
 {
-    impl_->Parse(data, size, size);
+    impl_->Parse(bytes::TReader(data, size), size);
     impl_->Bits = data + impl_->BitsOffset;
 }
 
@@ -82,12 +72,13 @@ TBmpRows::TBmpRows(uint64_t fileSize, TReadAt readAt) : impl_(std::make_unique<I
 {
     // The headers and the colour table come first, at most a few kilobytes but for what a
     // writer puts before the pixels, within the file's own size.
-    constexpr size_t Headers = FileHeaderSize + 124 + 12;
+    constexpr size_t Headers = FileHeaderSize + sizeof(dib::V5Header) + sizeof(dib::RgbMasks);
     std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(fileSize, Headers)));
     if (!readAt(0, head.data(), head.size()))
         dib::Fail("Bitmap file is truncated");
-    if (head.size() >= FileHeaderSize && head[0] == 'B' && head[1] == 'M') {
-        const uint64_t offBits = dib::ReadU32(head.data() + 10);
+    const std::optional<dib::FileHeader> file = bytes::TReader(head).Peek<dib::FileHeader>();
+    if (file && file->Type[0] == 'B' && file->Type[1] == 'M') {
+        const uint64_t offBits = file->BitsOffset;
         if (offBits > head.size() && offBits <= fileSize && fileSize <= MaxBmpFileBytes) {
             const size_t had = head.size();
             head.resize(static_cast<size_t>(offBits));
@@ -95,7 +86,7 @@ TBmpRows::TBmpRows(uint64_t fileSize, TReadAt readAt) : impl_(std::make_unique<I
                 dib::Fail("Bitmap file is truncated");
         }
     }
-    impl_->Parse(head.data(), head.size(), fileSize);
+    impl_->Parse(bytes::TReader(head), fileSize);
     impl_->ReadAt = std::move(readAt);
     if (impl_->Rle) {
         // Runs are read in order from the start: the data is taken whole, which the cap of
@@ -137,9 +128,9 @@ void TBmpRows::DecodeAll(uint32_t* out) const
     if (impl_->Rle) {
         // Pixels the runs skip stay black.
         std::fill(out, out + static_cast<size_t>(h.Width) * h.Height, 0xFF000000u);
-        dib::DecodeRle(h, impl_->Bits, impl_->BitsSize, out);
+        dib::DecodeRle(h, bytes::TReader(impl_->Bits, impl_->BitsSize), out);
     } else {
-        dib::DecodePixels(h, impl_->Bits, impl_->BitsSize, out);
+        dib::DecodePixels(h, bytes::TReader(impl_->Bits, impl_->BitsSize), out);
     }
 }
 
@@ -189,24 +180,27 @@ std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int width, int height, 
         width = height = 0;
     const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
     const size_t imageSize = rowBytes * static_cast<size_t>(height);
-    const size_t headers = FileHeaderSize + InfoHeaderSize;
+    const size_t headers = sizeof(dib::FileHeader) + sizeof(dib::InfoHeader);
     if (imageSize > std::numeric_limits<uint32_t>::max() - headers)
         throw EInvalidGraphic("Bitmap is too large to save");
 
-    std::vector<uint8_t> out(headers + imageSize, 0);
-    uint8_t* p = out.data();
-    p[0] = 'B';
-    p[1] = 'M';
-    PutU32(p + 2, static_cast<uint32_t>(out.size()));
-    PutU32(p + 10, static_cast<uint32_t>(headers));
-    p += FileHeaderSize;
-    PutU32(p, InfoHeaderSize);
-    PutU32(p + 4, static_cast<uint32_t>(width));
-    PutU32(p + 8, static_cast<uint32_t>(height));
-    PutU16(p + 12, 1);  // planes
-    PutU16(p + 14, 24); // bits per pixel
-    PutU32(p + 20, static_cast<uint32_t>(imageSize));
+    dib::FileHeader file{};
+    file.Type[0] = 'B';
+    file.Type[1] = 'M';
+    file.FileSize.Set(static_cast<uint32_t>(headers + imageSize));
+    file.BitsOffset.Set(static_cast<uint32_t>(headers));
     // Compression, resolution and colour counts stay 0: the bytes depend on the pixels only.
+    dib::InfoHeader info{};
+    info.Size.Set(sizeof info);
+    info.Width.Set(width);
+    info.Height.Set(height);
+    info.Planes.Set(1);
+    info.BitCount.Set(24);
+    info.SizeImage.Set(static_cast<uint32_t>(imageSize));
+
+    std::vector<uint8_t> out(headers + imageSize, 0);
+    std::memcpy(out.data(), &file, sizeof file);
+    std::memcpy(out.data() + sizeof file, &info, sizeof info);
 
     uint8_t* row = out.data() + headers;
     for (int y = height - 1; y >= 0; --y, row += rowBytes) {

@@ -63,14 +63,13 @@ void CheckBitCount(const Header& h)
         Fail("Unsupported bitmap bit count");
 }
 
-void SetFields(Header& h, const uint8_t* masks, bool hasAlphaMask)
+void SetFields(Header& h, const RgbMasks& masks, uint32_t alphaMask)
 {
     if (h.Compression == BI_BITFIELDS) {
-        h.Red = MakeField(ReadU32(masks));
-        h.Green = MakeField(ReadU32(masks + 4));
-        h.Blue = MakeField(ReadU32(masks + 8));
-        if (hasAlphaMask)
-            h.Alpha = MakeField(ReadU32(masks + 12));
+        h.Red = MakeField(masks.Red);
+        h.Green = MakeField(masks.Green);
+        h.Blue = MakeField(masks.Blue);
+        h.Alpha = MakeField(alphaMask);
         const uint32_t all[] = {h.Red.Mask, h.Green.Mask, h.Blue.Mask, h.Alpha.Mask};
         uint32_t seen = 0;
         for (uint32_t m : all) {
@@ -92,49 +91,80 @@ void SetFields(Header& h, const uint8_t* masks, bool hasAlphaMask)
     }
 }
 
+template <typename Entry> void ReadTable(Header& h, bytes::TReader table, size_t entries)
+{
+    for (size_t i = 0; i < entries; ++i) {
+        const std::optional<Entry> e = table.Read<Entry>();
+        if (!e)
+            break;
+        h.Palette[i] = Opaque | (uint32_t{e->Red} << 16) | (uint32_t{e->Green} << 8) | e->Blue;
+    }
+}
+
+// A run-length code: a run of Count pixels of Value, or an escape (Count 0) that Value names.
+struct RleCode {
+    uint8_t Count;
+    uint8_t Value;
+};
+static_assert(sizeof(RleCode) == 2);
+
+struct RleDelta {
+    uint8_t Right;
+    uint8_t Up;
+};
+static_assert(sizeof(RleDelta) == 2);
+
 } // namespace
 
-Header ParseHeader(const uint8_t* data, size_t size, bool halfHeight)
+Header ParseHeader(bytes::TReader in, bool halfHeight)
 {
-    if (size < 4)
-        Fail("Bitmap header is truncated");
+    constexpr const char* Truncated = "Bitmap header is truncated";
+    const size_t start = in.Offset();
+    const std::optional<bytes::U32LE> headerSize = in.Peek<bytes::U32LE>();
+    if (!headerSize)
+        Fail(Truncated);
     Header h;
-    h.HeaderSize = ReadU32(data);
+    h.HeaderSize = *headerSize;
     int64_t height = 0;
     if (h.HeaderSize == CoreHeaderSize) {
-        if (size < CoreHeaderSize)
-            Fail("Bitmap header is truncated");
-        h.Width = ReadU16(data + 4);
-        height = ReadU16(data + 6);
-        h.BitCount = ReadU16(data + 10);
+        const CoreHeader core = Read<CoreHeader>(in, Truncated);
+        h.Width = core.Width;
+        height = core.Height;
+        h.BitCount = core.BitCount;
         if (h.BitCount != 1 && h.BitCount != 4 && h.BitCount != 8 && h.BitCount != 24)
             Fail("Unsupported bitmap bit count");
-        h.HeaderEnd = CoreHeaderSize;
     } else if (h.HeaderSize == InfoHeaderSize || h.HeaderSize == V4HeaderSize ||
                h.HeaderSize == V5HeaderSize) {
-        if (size < h.HeaderSize)
-            Fail("Bitmap header is truncated");
-        const int32_t width = ReadI32(data + 4);
+        std::optional<bytes::TReader> header = in.Take(h.HeaderSize);
+        if (!header)
+            Fail(Truncated);
+        const InfoHeader info = Read<InfoHeader>(*header, Truncated);
+        const int32_t width = info.Width;
         if (width < 0)
             Fail("Bitmap width is negative");
         h.Width = width;
-        height = ReadI32(data + 8);
-        h.BitCount = ReadU16(data + 14);
-        h.Compression = ReadU32(data + 16);
-        h.SizeImage = ReadU32(data + 20);
-        h.ColorsUsed = ReadU32(data + 32);
+        height = info.Height;
+        h.BitCount = info.BitCount;
+        h.Compression = info.Compression;
+        h.SizeImage = info.SizeImage;
+        h.ColorsUsed = info.ColorsUsed;
         CheckBitCount(h);
-        h.HeaderEnd = h.HeaderSize;
-        if (h.HeaderSize == InfoHeaderSize && h.Compression == BI_BITFIELDS) {
-            // The three masks follow a plain info header.
-            if (size < InfoHeaderSize + 12)
-                Fail("Bitmap header is truncated");
-            h.HeaderEnd += 12;
+        RgbMasks masks{};
+        uint32_t alphaMask = 0;
+        if (h.Compression == BI_BITFIELDS) {
+            if (h.HeaderSize == InfoHeaderSize) {
+                // The three masks follow a plain info header.
+                masks = Read<RgbMasks>(in, Truncated);
+            } else {
+                masks = Read<RgbMasks>(*header, Truncated);
+                alphaMask = Read<bytes::U32LE>(*header, Truncated);
+            }
         }
-        SetFields(h, data + InfoHeaderSize, h.HeaderSize >= V4HeaderSize);
+        SetFields(h, masks, alphaMask);
     } else {
         Fail("Unsupported bitmap header");
     }
+    h.HeaderEnd = in.Offset() - start;
 
     if (height < 0) {
         height = -height;
@@ -165,18 +195,17 @@ size_t DeclaredPaletteEntries(const Header& h)
     return std::min<size_t>(h.ColorsUsed, full);
 }
 
-void ReadPalette(Header& h, const uint8_t* table, size_t size, size_t entries)
+void ReadPalette(Header& h, bytes::TReader table, size_t entries)
 {
     if (h.BitCount > 8)
         return;
-    const size_t entrySize = h.HeaderSize == CoreHeaderSize ? 3 : 4;
-    entries = std::min(entries, size / entrySize);
     // Indices past a short table draw black; a full-size table spares the per-pixel check.
     h.Palette.assign(size_t{1} << h.BitCount, Opaque);
-    for (size_t i = 0; i < entries; ++i) {
-        const uint8_t* e = table + i * entrySize;
-        h.Palette[i] = Opaque | (uint32_t{e[2]} << 16) | (uint32_t{e[1]} << 8) | e[0];
-    }
+    entries = std::min(entries, h.Palette.size());
+    if (h.HeaderSize == CoreHeaderSize)
+        ReadTable<RgbTriple>(h, table, entries);
+    else
+        ReadTable<RgbQuad>(h, table, entries);
 }
 
 void DecodeRow(const Header& h, const uint8_t* src, uint32_t* dst)
@@ -217,18 +246,19 @@ void DecodeRow(const Header& h, const uint8_t* src, uint32_t* dst)
     }
 }
 
-void DecodePixels(const Header& h, const uint8_t* bits, size_t size, uint32_t* out)
+void DecodePixels(const Header& h, bytes::TReader bits, uint32_t* out)
 {
     const size_t rowBytes = h.RowBytes();
-    if (size / std::max<size_t>(rowBytes, 1) < static_cast<size_t>(h.Height))
+    if (!bits.HasArray(static_cast<size_t>(h.Height), std::max<size_t>(rowBytes, 1)))
         Fail("Bitmap pixel data is truncated");
     for (int y = 0; y < h.Height; ++y)
-        DecodeRow(h, bits + static_cast<size_t>(y) * rowBytes,
+        DecodeRow(h, bits.Data() + static_cast<size_t>(y) * rowBytes,
                   out + static_cast<size_t>(h.TopDown ? y : h.Height - 1 - y) * h.Width);
 }
 
-void DecodeRle(const Header& h, const uint8_t* bits, size_t size, uint32_t* out)
+void DecodeRle(const Header& h, bytes::TReader bits, uint32_t* out)
 {
+    constexpr const char* Truncated = "Compressed bitmap data is truncated";
     const bool four = h.Compression == BI_RLE4;
     const int64_t w = h.Width;
     const int64_t height = h.Height;
@@ -244,11 +274,12 @@ void DecodeRle(const Header& h, const uint8_t* bits, size_t size, uint32_t* out)
         }
         x += count;
     };
-    size_t pos = 0;
-    while (pos + 2 <= size && y < height) {
-        const uint8_t n = bits[pos];
-        const uint8_t c = bits[pos + 1];
-        pos += 2;
+    while (y < height) {
+        const std::optional<RleCode> code = bits.Read<RleCode>();
+        if (!code)
+            break;
+        const uint8_t n = code->Count;
+        const uint8_t c = code->Value;
         if (n > 0) {
             if (four)
                 run(n, [c](int64_t i) { return (i & 1) ? (c & 15) : (c >> 4); });
@@ -263,23 +294,24 @@ void DecodeRle(const Header& h, const uint8_t* bits, size_t size, uint32_t* out)
             break;
         case 1: // end of bitmap
             return;
-        case 2: // delta
-            if (pos + 2 > size)
-                Fail("Compressed bitmap data is truncated");
-            x += bits[pos];
-            y += bits[pos + 1];
-            pos += 2;
+        case 2: { // delta
+            const RleDelta d = Read<RleDelta>(bits, Truncated);
+            x += d.Right;
+            y += d.Up;
             break;
+        }
         default: { // absolute run of c pixels, padded to a 16-bit boundary
-            const size_t bytes = four ? (c + 1u) / 2 : c;
-            if (size - pos < bytes)
-                Fail("Compressed bitmap data is truncated");
-            const uint8_t* p = bits + pos;
+            const size_t stored = four ? (c + 1u) / 2 : c;
+            const std::optional<bytes::TReader> pixels = bits.Take(stored);
+            if (!pixels)
+                Fail(Truncated);
+            const uint8_t* p = pixels->Data();
             if (four)
                 run(c, [p](int64_t i) { return (i & 1) ? (p[i >> 1] & 15) : (p[i >> 1] >> 4); });
             else
                 run(c, [p](int64_t i) { return p[i]; });
-            pos = std::min(size, pos + ((bytes + 1) & ~size_t{1}));
+            // The pad byte may be missing at the very end.
+            bits.Skip(stored & 1);
             break;
         }
         }

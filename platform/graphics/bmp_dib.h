@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#include "platform/graphics/byte_reader.h"
 #include "platform/graphics/codecs.h"
 
 namespace dib {
@@ -20,6 +21,16 @@ constexpr int64_t MaxRlePixels = 16ll * 1024 * 1024;
 
 [[noreturn]] void Fail(const char* message);
 
+// The struct at the cursor, which moves past it; `whenShort` is the error where it does not fit.
+template <bytes::FileStruct T> T Read(bytes::TReader& in, const char* whenShort)
+{
+    const std::optional<T> value = in.Read<T>();
+    if (!value)
+        Fail(whenShort);
+    return *value;
+}
+
+// Pixel words of a row whose length was checked as a whole.
 inline uint16_t ReadU16(const uint8_t* p)
 {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -29,10 +40,89 @@ inline uint32_t ReadU32(const uint8_t* p)
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
-inline int32_t ReadI32(const uint8_t* p)
-{
-    return static_cast<int32_t>(ReadU32(p));
-}
+
+constexpr uint8_t BmpSignature[2] = {'B', 'M'};
+
+// The headers as they lie in the file, all fields little-endian.
+struct FileHeader {
+    uint8_t Type[2]; // "BM"
+    bytes::U32LE FileSize;
+    bytes::U16LE Reserved1;
+    bytes::U16LE Reserved2;
+    bytes::U32LE BitsOffset; // from the start of the file
+};
+static_assert(sizeof(FileHeader) == 14);
+
+// BITMAPCOREHEADER
+struct CoreHeader {
+    bytes::U32LE Size;
+    bytes::U16LE Width;
+    bytes::U16LE Height;
+    bytes::U16LE Planes;
+    bytes::U16LE BitCount;
+};
+static_assert(sizeof(CoreHeader) == 12);
+
+// BITMAPINFOHEADER
+struct InfoHeader {
+    bytes::U32LE Size;
+    bytes::I32LE Width;
+    bytes::I32LE Height; // negative for rows stored top row first
+    bytes::U16LE Planes;
+    bytes::U16LE BitCount;
+    bytes::U32LE Compression;
+    bytes::U32LE SizeImage;
+    bytes::I32LE XPelsPerMeter;
+    bytes::I32LE YPelsPerMeter;
+    bytes::U32LE ColorsUsed;
+    bytes::U32LE ColorsImportant;
+};
+static_assert(sizeof(InfoHeader) == 40);
+
+// The bit-field masks: after an info header where its compression says bit fields, inside the
+// larger headers.
+struct RgbMasks {
+    bytes::U32LE Red;
+    bytes::U32LE Green;
+    bytes::U32LE Blue;
+};
+static_assert(sizeof(RgbMasks) == 12);
+
+// BITMAPV4HEADER
+struct V4Header {
+    InfoHeader Info;
+    RgbMasks Masks;
+    bytes::U32LE AlphaMask;
+    bytes::U32LE ColorSpaceType;
+    uint8_t Endpoints[36];
+    bytes::U32LE Gamma[3];
+};
+static_assert(sizeof(V4Header) == 108);
+
+// BITMAPV5HEADER
+struct V5Header {
+    V4Header V4;
+    bytes::U32LE Intent;
+    bytes::U32LE ProfileData;
+    bytes::U32LE ProfileSize;
+    bytes::U32LE Reserved;
+};
+static_assert(sizeof(V5Header) == 124);
+
+// Colour table entries: RGBTRIPLE after a core header, RGBQUAD after the others.
+struct RgbTriple {
+    uint8_t Blue;
+    uint8_t Green;
+    uint8_t Red;
+};
+static_assert(sizeof(RgbTriple) == 3);
+struct RgbQuad {
+    uint8_t Blue;
+    uint8_t Green;
+    uint8_t Red;
+    uint8_t Reserved;
+};
+static_assert(sizeof(RgbQuad) == 4);
 
 struct BitField {
     uint32_t Mask = 0;
@@ -52,18 +142,18 @@ struct Header {
     BitField Red, Green, Blue, Alpha; // for 16 and 32 bits
     bool KeepAlpha = false;           // take the alpha channel from the pixels
     std::vector<uint32_t> Palette;    // 0xFFRRGGBB, for up to 8 bits
-    size_t HeaderEnd = 0;             // offset just past the header and its bit-field masks
+    size_t HeaderEnd = 0;             // offset just past the header and its bit-field masks, from its start
     size_t RowBytes() const { return ((static_cast<size_t>(Width) * BitCount + 31) / 32) * 4; }
 };
 
-// Reads the info header at data[0..size) (BITMAPCOREHEADER, BITMAPINFOHEADER, V4 or V5), checks
-// it and sets the bit fields. halfHeight: an icon's header counts the XOR image and the mask.
-// The colour table is not read here.
-Header ParseHeader(const uint8_t* data, size_t size, bool halfHeight);
+// Reads the info header at the cursor (BITMAPCOREHEADER, BITMAPINFOHEADER, V4 or V5; `in` holds
+// it and whatever follows), checks it and sets the bit fields. halfHeight: an icon's header
+// counts the XOR image and the mask. The colour table is not read here.
+Header ParseHeader(bytes::TReader in, bool halfHeight);
 
-// Reads up to `entries` colour table entries from table[0..size); fewer when the table is cut
-// short. Entries are 3 bytes for a core header, else 4.
-void ReadPalette(Header& h, const uint8_t* table, size_t size, size_t entries);
+// Reads up to `entries` colour table entries from `table`; fewer when the table is cut short.
+// Entries are 3 bytes for a core header, else 4.
+void ReadPalette(Header& h, bytes::TReader table, size_t entries);
 
 // Number of colour table entries the header declares (0 above 8 bits).
 size_t DeclaredPaletteEntries(const Header& h);
@@ -72,9 +162,9 @@ size_t DeclaredPaletteEntries(const Header& h);
 void DecodeRow(const Header& h, const uint8_t* src, uint32_t* dst);
 
 // Decodes uncompressed or bit-field pixels; bits must hold RowBytes() * Height bytes (checked).
-void DecodePixels(const Header& h, const uint8_t* bits, size_t size, uint32_t* out);
+void DecodePixels(const Header& h, bytes::TReader bits, uint32_t* out);
 
-// Decodes a run-length-compressed image from bits[0..size) into out (pre-filled by the caller).
-void DecodeRle(const Header& h, const uint8_t* bits, size_t size, uint32_t* out);
+// Decodes a run-length-compressed image into out (pre-filled by the caller).
+void DecodeRle(const Header& h, bytes::TReader bits, uint32_t* out);
 
 } // namespace dib

@@ -5,28 +5,52 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
-constexpr size_t DirHeaderSize = 6;
-constexpr size_t DirEntrySize = 16;
 constexpr int Side = TIconImage::Size;
 constexpr uint8_t PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint8_t IcoSignature[4] = {0, 0, 1, 0}; // reserved 0, type 1
+
+// ICONDIR, then Count ICONDIRENTRY records; little-endian.
+struct DirHeader {
+    bytes::U16LE Reserved;
+    bytes::U16LE Type; // 1 icon, 2 cursor
+    bytes::U16LE Count;
+};
+static_assert(sizeof(DirHeader) == 6);
+
+struct DirEntry {
+    uint8_t Width;
+    uint8_t Height;
+    uint8_t ColorCount;
+    uint8_t Reserved;
+    bytes::U16LE Planes;
+    bytes::U16LE BitCount;
+    bytes::U32LE BytesInRes;
+    bytes::U32LE ImageOffset; // from the start of the file
+};
+static_assert(sizeof(DirEntry) == 16);
+
+// A PNG file's signature and its first chunk, which must be IHDR; big-endian.
+struct PngStart {
+    uint8_t Signature[8];
+    bytes::U32BE Length;
+    uint8_t Type[4];
+    bytes::U32BE Width;
+    bytes::U32BE Height;
+};
+static_assert(sizeof(PngStart) == 24);
 
 struct Entry {
-    const uint8_t* Data = nullptr;
-    size_t Size = 0;
+    bytes::TReader Bytes;
     bool Png = false;
     int Width = 0; // from the image itself; the directory's figures are not trusted
     int Height = 0;
     int BitCount = 0;
     int64_t Area() const { return int64_t{Width} * Height; }
 };
-
-uint32_t ReadU32BE(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 size_t MaskRowBytes(int width)
 {
@@ -36,44 +60,50 @@ size_t MaskRowBytes(int width)
 // The DIB header of an entry with every size it implies checked against the entry's bytes.
 struct DibLayout {
     dib::Header Header;
-    size_t BitsOffset = 0;
-    bool HasMask = false;
+    bytes::TReader Table; // the colour table as declared
+    bytes::TReader Xor;   // the XOR image
+    bool HasMask = false; // the AND mask follows the XOR image whole
 };
 
-DibLayout ParseDibEntry(const uint8_t* data, size_t size)
+DibLayout ParseDibEntry(bytes::TReader entry)
 {
+    constexpr const char* Truncated = "Icon image is truncated";
     DibLayout l;
-    l.Header = dib::ParseHeader(data, size, true);
+    l.Header = dib::ParseHeader(entry, true);
     const dib::Header& h = l.Header;
     if (h.Compression != dib::BI_RGB)
         dib::Fail("Unsupported icon image compression");
     if (h.Width == 0 || h.Height == 0)
         dib::Fail("Icon image is empty");
-    const size_t entrySize = h.HeaderSize == 12 ? 3 : 4;
+    const size_t entrySize =
+        h.HeaderSize == sizeof(dib::CoreHeader) ? sizeof(dib::RgbTriple) : sizeof(dib::RgbQuad);
     const size_t tableBytes = dib::DeclaredPaletteEntries(h) * entrySize;
     const size_t xorBytes = h.RowBytes() * h.Height;
     const size_t maskBytes = MaskRowBytes(h.Width) * h.Height;
-    l.BitsOffset = h.HeaderEnd + tableBytes;
-    if (l.BitsOffset > size || size - l.BitsOffset < xorBytes)
-        dib::Fail("Icon image is truncated");
-    l.HasMask = size - l.BitsOffset - xorBytes >= maskBytes;
+    std::optional<bytes::TReader> in = entry.At(h.HeaderEnd);
+    std::optional<bytes::TReader> table = in ? in->Take(tableBytes) : std::nullopt;
+    std::optional<bytes::TReader> xorImage = table ? in->Take(xorBytes) : std::nullopt;
+    if (!xorImage)
+        dib::Fail(Truncated);
+    l.Table = *table;
+    l.Xor = *xorImage;
+    l.HasMask = in->Has(maskBytes);
     // Some writers leave out the mask of an image that carries its own alpha.
     if (!l.HasMask && h.BitCount != 32)
         dib::Fail("Icon mask is truncated");
     return l;
 }
 
-Entry SurveyEntry(const uint8_t* data, size_t size)
+Entry SurveyEntry(bytes::TReader data)
 {
     Entry e;
-    e.Data = data;
-    e.Size = size;
-    if (PlausiblePngStart(data, size)) {
-        // Signature, then the IHDR chunk: length, type, width, height.
-        if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    e.Bytes = data;
+    if (data.StartsWith(PngSignature)) {
+        const std::optional<PngStart> png = data.Peek<PngStart>();
+        if (!png || std::memcmp(png->Type, "IHDR", 4) != 0)
             dib::Fail("Icon PNG image is truncated");
-        const uint32_t w = ReadU32BE(data + 16);
-        const uint32_t h = ReadU32BE(data + 20);
+        const uint32_t w = png->Width;
+        const uint32_t h = png->Height;
         if (w == 0 || h == 0)
             dib::Fail("Icon image is empty");
         if (w > dib::MaxSide || h > dib::MaxSide || int64_t{w} * h > dib::MaxPixels)
@@ -84,7 +114,7 @@ Entry SurveyEntry(const uint8_t* data, size_t size)
         e.BitCount = 32;
         return e;
     }
-    const DibLayout l = ParseDibEntry(data, size);
+    const DibLayout l = ParseDibEntry(data);
     e.Width = l.Header.Width;
     e.Height = l.Header.Height;
     e.BitCount = l.Header.BitCount;
@@ -186,11 +216,11 @@ private:
 
 void DecodeDib(const Entry& e, SourceImage& s)
 {
-    DibLayout l = ParseDibEntry(e.Data, e.Size);
+    DibLayout l = ParseDibEntry(e.Bytes);
     dib::Header& h = l.Header;
-    dib::ReadPalette(h, e.Data + h.HeaderEnd, l.BitsOffset - h.HeaderEnd, dib::DeclaredPaletteEntries(h));
-    const uint8_t* bits = e.Data + l.BitsOffset;
-    const size_t xorBytes = h.RowBytes() * h.Height;
+    dib::ReadPalette(h, l.Table, dib::DeclaredPaletteEntries(h));
+    const uint8_t* bits = l.Xor.Data();
+    const size_t xorBytes = l.Xor.Size();
     if (h.BitCount == 32) {
         h.Alpha.Mask = 0xFF000000u;
         h.Alpha.Shift = 24;
@@ -208,7 +238,7 @@ void DecodeDib(const Entry& e, SourceImage& s)
 // shrinking or sampling asks for are converted, so a large entry costs a row.
 void DecodePng(const Entry& e, SourceImage& s)
 {
-    auto rows = std::make_unique<pngrows::Rows>(e.Data, e.Size);
+    auto rows = std::make_unique<pngrows::Rows>(e.Bytes.Data(), e.Bytes.Size());
     if (rows->Width() != e.Width || rows->Height() != e.Height)
         dib::Fail("Icon PNG image cannot be read");
     s.SetPng(std::move(rows));
@@ -374,38 +404,38 @@ TIconImage BroughtTo32(SourceImage& s)
 
 bool PlausibleIcoStart(const uint8_t* head, size_t size)
 {
-    return size >= 4 && head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0;
+    return bytes::TReader(head, size).StartsWith(IcoSignature);
 }
 
 TIconImage DecodeIco(const uint8_t* data, size_t size)
 {
-    if (size < DirHeaderSize)
-        dib::Fail("Icon file is truncated");
+    const bytes::TReader file(data, size);
+    bytes::TReader directory = file;
+    const DirHeader dir = dib::Read<DirHeader>(directory, "Icon file is truncated");
     if (size > MaxIcoFileBytes)
         dib::Fail("Icon file is too large");
-    if (dib::ReadU16(data) != 0)
+    if (dir.Reserved != 0)
         dib::Fail("Not an icon file");
-    const uint16_t type = dib::ReadU16(data + 2);
-    if (type == 2)
+    if (dir.Type == 2)
         dib::Fail("Cursor files are not icons");
-    if (type != 1)
+    if (dir.Type != 1)
         dib::Fail("Not an icon file");
-    const size_t count = dib::ReadU16(data + 4);
+    const size_t count = dir.Count;
     if (count == 0)
         dib::Fail("Icon file holds no images");
-    const size_t dirEnd = DirHeaderSize + count * DirEntrySize;
-    if (dirEnd > size)
+    if (!directory.HasArray(count, sizeof(DirEntry)))
         dib::Fail("Icon file is truncated");
+    const size_t dirEnd = sizeof(DirHeader) + count * sizeof(DirEntry);
 
     std::vector<Entry> entries;
     entries.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        const uint8_t* d = data + DirHeaderSize + i * DirEntrySize;
-        const uint64_t bytes = dib::ReadU32(d + 8);
-        const uint64_t offset = dib::ReadU32(d + 12);
-        if (bytes == 0 || offset < dirEnd || offset > size || bytes > size - offset)
+        const DirEntry d = dib::Read<DirEntry>(directory, "Icon file is truncated");
+        const uint64_t offset = d.ImageOffset;
+        const std::optional<bytes::TReader> image = file.Sub(offset, d.BytesInRes);
+        if (d.BytesInRes == 0 || offset < dirEnd || !image)
             dib::Fail("Icon image lies outside the file");
-        entries.push_back(SurveyEntry(data + offset, static_cast<size_t>(bytes)));
+        entries.push_back(SurveyEntry(*image));
     }
 
     const Entry& chosen = ChooseEntry(entries);
@@ -419,7 +449,7 @@ TIconImage DecodeIco(const uint8_t* data, size_t size)
 
 bool PlausiblePngStart(const uint8_t* head, size_t size)
 {
-    return size >= sizeof PngSignature && std::equal(PngSignature, PngSignature + 8, head);
+    return bytes::TReader(head, size).StartsWith(PngSignature);
 }
 
 TIconImage DecodePngAsIcon(const uint8_t* data, size_t size)
@@ -430,7 +460,7 @@ TIconImage DecodePngAsIcon(const uint8_t* data, size_t size)
         dib::Fail("PNG file is too large");
     // The same checks and the same drawing as a PNG entry of an icon file.
     SourceImage s;
-    DecodePng(SurveyEntry(data, size), s);
+    DecodePng(SurveyEntry(bytes::TReader(data, size)), s);
     return BroughtTo32(s);
 }
 
