@@ -4,6 +4,7 @@
 #include "platform/graphics/png_rows.h"
 
 #include "platform/graphics/bmp_dib.h"
+#include "platform/graphics/byte_reader.h"
 
 #include <png.h>
 #include <bit>
@@ -16,10 +17,13 @@ namespace {
 
 constexpr size_t SignatureSize = 8;
 
-uint32_t ReadU32BE(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+// A chunk is this head, Length bytes of data and a 4-byte CRC; big-endian.
+struct ChunkHead {
+    bytes::U32BE Length;
+    uint8_t Type[4];
+};
+static_assert(sizeof(ChunkHead) == 8);
+constexpr size_t ChunkFrame = sizeof(ChunkHead) + 4;
 
 } // namespace
 
@@ -69,12 +73,14 @@ private:
             return true;
         }
         while (!Ended && At < Size) {
-            if (Size - At < 12 || ReadU32BE(Data + At) > Size - At - 12) {
+            const bytes::TReader rest(Data + At, Size - At);
+            const std::optional<ChunkHead> head = rest.Peek<ChunkHead>();
+            if (!head || !rest.Has(uint64_t{ChunkFrame} + head->Length)) {
                 PassRest = true;
                 return true;
             }
-            const size_t chunk = 12 + size_t{ReadU32BE(Data + At)};
-            const uint8_t* type = Data + At + 4;
+            const size_t chunk = ChunkFrame + size_t{head->Length};
+            const uint8_t* type = head->Type;
             Ended = std::memcmp(type, "IEND", 4) == 0;
             if ((type[0] & 0x20) == 0 || std::memcmp(type, "tRNS", 4) == 0) {
                 PassLeft = chunk;
