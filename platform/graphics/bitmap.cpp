@@ -481,9 +481,9 @@ TIcon* TPicture::Icon()
 void TPicture::LoadFromBytes(const uint8_t* data, size_t size)
 {
     std::unique_ptr<TGraphic> g;
-    if (size >= 2 && data[0] == 'B' && data[1] == 'M')
+    if (PlausibleBmpStart(data, size))
         g = std::make_unique<TBitmap>();
-    else if (size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 1 && data[3] == 0)
+    else if (PlausibleIcoStart(data, size))
         g = std::make_unique<TIcon>();
     else
         throw EInvalidGraphic("Unknown picture file format");

@@ -28,7 +28,7 @@ struct TBmpRows::Impl {
     std::vector<uint8_t> RowBytes; // one row read from the file
     std::vector<uint32_t> Decoded; // run-length data, decoded on the first row asked for
 
-    // head holds the file's first headSize bytes: its headers, and its colour table where the
+    // head holds the file's first bytes: its headers, and its colour table where the
     // file has one (all bytes before the pixel data, or the whole of a shorter file).
     void Parse(bytes::TReader head, uint64_t fileSize)
     {

@@ -67,7 +67,6 @@ struct DibLayout {
 
 DibLayout ParseDibEntry(bytes::TReader entry)
 {
-    constexpr const char* Truncated = "Icon image is truncated";
     DibLayout l;
     l.Header = dib::ParseHeader(entry, true);
     const dib::Header& h = l.Header;
@@ -80,14 +79,18 @@ DibLayout ParseDibEntry(bytes::TReader entry)
     const size_t tableBytes = dib::DeclaredPaletteEntries(h) * entrySize;
     const size_t xorBytes = h.RowBytes() * h.Height;
     const size_t maskBytes = MaskRowBytes(h.Width) * h.Height;
-    std::optional<bytes::TReader> in = entry.At(h.HeaderEnd);
-    std::optional<bytes::TReader> table = in ? in->Take(tableBytes) : std::nullopt;
-    std::optional<bytes::TReader> xorImage = table ? in->Take(xorBytes) : std::nullopt;
+    bytes::TReader in = entry;
+    std::optional<bytes::TReader> table;
+    std::optional<bytes::TReader> xorImage;
+    if (in.Skip(h.HeaderEnd))
+        table = in.Take(tableBytes);
+    if (table)
+        xorImage = in.Take(xorBytes);
     if (!xorImage)
-        dib::Fail(Truncated);
+        dib::Fail("Icon image is truncated");
     l.Table = *table;
     l.Xor = *xorImage;
-    l.HasMask = in->Has(maskBytes);
+    l.HasMask = in.Has(maskBytes);
     // Some writers leave out the mask of an image that carries its own alpha.
     if (!l.HasMask && h.BitCount != 32)
         dib::Fail("Icon mask is truncated");
