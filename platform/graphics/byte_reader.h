@@ -1,9 +1,11 @@
 #pragma once
 // Reading file images through one bounds-checked cursor. A header is a struct of the integer
 // fields below, byte arrays in the file's byte order: alignment 1 and no padding on any compiler,
-// so its size is the size on disk (each one asserts it) and reading it is a plain copy. Every
-// range test of the codecs is made here, in 64-bit offsets that a file's 32-bit fields cannot
-// overflow; a read that does not fit returns nothing and leaves the cursor where it was.
+// so its size is the size on disk (each one asserts it) and reading it is a plain copy. The
+// codecs test the range of their headers, colour tables, entries and runs here, in 64-bit offsets
+// that a file's 32-bit fields cannot overflow; a read that does not fit returns nothing and
+// leaves the cursor where it was.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,8 @@
 #include <type_traits>
 
 namespace bytes {
+
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big);
 
 // An integer stored as sizeof(T) bytes, least significant first unless BigEndian.
 template <typename T, bool BigEndian = false> struct TInt {
@@ -22,16 +26,38 @@ template <typename T, bool BigEndian = false> struct TInt {
     constexpr T Get() const
     {
         Unsigned v = 0;
-        for (size_t i = 0; i < sizeof(T); ++i)
-            v = static_cast<Unsigned>((uint64_t{v} << 8) | Bytes[BigEndian ? i : sizeof(T) - 1 - i]);
+        if (std::is_constant_evaluated()) {
+            for (size_t i = 0; i < sizeof(T); ++i)
+                v = static_cast<Unsigned>((uint64_t{v} << 8) | Bytes[BigEndian ? i : sizeof(T) - 1 - i]);
+        } else {
+            // One load, and a swap where the host's order differs.
+            std::memcpy(&v, Bytes, sizeof v);
+            if constexpr (Swapped)
+                v = Swap(v);
+        }
         return static_cast<T>(v);
     }
     constexpr operator T() const { return Get(); }
-    constexpr void Set(T value)
+    void Set(T value)
     {
         auto v = static_cast<Unsigned>(value);
-        for (size_t i = 0; i < sizeof(T); ++i, v = static_cast<Unsigned>(uint64_t{v} >> 8))
-            Bytes[BigEndian ? sizeof(T) - 1 - i : i] = static_cast<uint8_t>(v);
+        if constexpr (Swapped)
+            v = Swap(v);
+        std::memcpy(Bytes, &v, sizeof v);
+    }
+
+private:
+    static constexpr bool Swapped = (std::endian::native == std::endian::big) != BigEndian;
+    static Unsigned Swap(Unsigned v)
+    {
+        if constexpr (sizeof v == 1)
+            return v;
+        else if constexpr (sizeof v == 2)
+            return __builtin_bswap16(v);
+        else if constexpr (sizeof v == 4)
+            return __builtin_bswap32(v);
+        else
+            return __builtin_bswap64(v);
     }
 };
 
