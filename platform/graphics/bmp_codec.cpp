@@ -55,7 +55,8 @@ struct TBmpRows::Impl {
         BitsOffset = offBits;
         BitsSize = static_cast<size_t>(fileSize - offBits);
         Rle = h.Compression == dib::BI_RLE4 || h.Compression == dib::BI_RLE8;
-        if (!Rle && BitsSize / std::max<size_t>(h.RowBytes(), 1) < static_cast<size_t>(h.Height))
+        if (!Rle &&
+            !bytes::FitsArray(BitsSize, static_cast<size_t>(h.Height), std::max<size_t>(h.RowBytes(), 1)))
             dib::Fail("Bitmap pixel data is truncated");
         if (Rle && h.SizeImage != 0 && h.SizeImage < BitsSize)
             BitsSize = h.SizeImage;

@@ -69,6 +69,13 @@ using U32BE = TInt<uint32_t, true>;
 static_assert(sizeof(U16LE) == 2 && sizeof(U32LE) == 4 && sizeof(I32LE) == 4 && sizeof(U32BE) == 4);
 static_assert(alignof(U32LE) == 1 && alignof(U32BE) == 1);
 
+// Whether count items of itemSize bytes each fit in `available` bytes, with no product formed
+// that could wrap; for data measured but not held, such as the pixels of a file read in place.
+constexpr bool FitsArray(uint64_t available, uint64_t count, uint64_t itemSize)
+{
+    return itemSize == 0 || count <= available / itemSize;
+}
+
 // What Read and Peek take: a struct made of the fields above and bytes, copied as it lies.
 template <typename T>
 concept FileStruct = std::is_trivially_copyable_v<T> && alignof(T) == 1;
@@ -88,10 +95,10 @@ public:
 
     // Whether n more bytes follow the cursor.
     constexpr bool Has(uint64_t n) const { return n <= Left(); }
-    // Whether count items of itemSize bytes each follow the cursor, with no product formed.
+    // Whether count items of itemSize bytes each follow the cursor.
     constexpr bool HasArray(uint64_t count, uint64_t itemSize) const
     {
-        return itemSize == 0 || count <= Left() / itemSize;
+        return FitsArray(Left(), count, itemSize);
     }
 
     // Whether the bytes at the cursor begin with `expected`.

@@ -62,7 +62,7 @@ struct DibLayout {
     dib::Header Header;
     bytes::TReader Table; // the colour table as declared
     bytes::TReader Xor;   // the XOR image
-    bool HasMask = false; // the AND mask follows the XOR image whole
+    std::optional<bytes::TReader> Mask; // the AND mask, where it follows the XOR image whole
 };
 
 DibLayout ParseDibEntry(bytes::TReader entry)
@@ -90,9 +90,9 @@ DibLayout ParseDibEntry(bytes::TReader entry)
         dib::Fail("Icon image is truncated");
     l.Table = *table;
     l.Xor = *xorImage;
-    l.HasMask = in.Has(maskBytes);
+    l.Mask = in.Take(maskBytes);
     // Some writers leave out the mask of an image that carries its own alpha.
-    if (!l.HasMask && h.BitCount != 32)
+    if (!l.Mask && h.BitCount != 32)
         dib::Fail("Icon mask is truncated");
     return l;
 }
@@ -233,8 +233,8 @@ void DecodeDib(const Entry& e, SourceImage& s)
         for (size_t i = 3; i < xorBytes && !s.HasAlpha; i += 4)
             s.HasAlpha = bits[i] != 0;
     }
-    s.SetDib(std::move(h), bits, bits + xorBytes);
-    s.HasMask = !s.HasAlpha && l.HasMask;
+    s.SetDib(std::move(h), bits, l.Mask ? l.Mask->Data() : nullptr);
+    s.HasMask = !s.HasAlpha && l.Mask;
 }
 
 // The decoder streams the rows: neither the file nor the image is copied, and only the rows the
