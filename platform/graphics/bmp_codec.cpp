@@ -32,8 +32,7 @@ struct TBmpRows::Impl {
     // file has one (all bytes before the pixel data, or the whole of a shorter file).
     void Parse(bytes::TReader head, uint64_t fileSize)
     {
-        if (fileSize < FileHeaderSize)
-            dib::Fail("Bitmap file is truncated");
+        // A file shorter than the file header is all in head, so the read tells it.
         const dib::FileHeader file = dib::Read<dib::FileHeader>(head, "Bitmap file is truncated");
         if (fileSize > MaxBmpFileBytes)
             dib::Fail("Bitmap file is too large");

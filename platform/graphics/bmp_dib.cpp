@@ -12,10 +12,11 @@ void Fail(const char* message)
 
 namespace {
 
-constexpr uint32_t CoreHeaderSize = 12;
-constexpr uint32_t InfoHeaderSize = 40;
-constexpr uint32_t V4HeaderSize = 108;
-constexpr uint32_t V5HeaderSize = 124;
+// The header kinds, told apart by the size each one opens with.
+constexpr uint32_t CoreHeaderSize = sizeof(CoreHeader);
+constexpr uint32_t InfoHeaderSize = sizeof(InfoHeader);
+constexpr uint32_t V4HeaderSize = sizeof(V4Header);
+constexpr uint32_t V5HeaderSize = sizeof(V5Header);
 constexpr uint32_t Opaque = 0xFF000000u;
 
 BitField MakeField(uint32_t mask)
