@@ -5,9 +5,9 @@
 
 #include "platform/graphics/bmp_dib.h"
 #include "platform/graphics/byte_reader.h"
+#include "platform/graphics/png_whole.h"
 
 #include <png.h>
-#include <bit>
 #include <csetjmp>
 #include <cstring>
 
@@ -199,29 +199,20 @@ bool ReadImage(State* s, uint8_t** rows)
 
 void End(State* s)
 {
-    if (s->Png)
+    if (s && s->Png)
         png_destroy_read_struct(&s->Png, s->Info ? &s->Info : nullptr, nullptr);
-}
-
-// 16 bits to 8 as the 32-bit conversion of Qt's 16-bit formats rounds, which the pixels of
-// PNG entries have always followed: nearest, halves up.
-// The words that bytes R, G, B, A make in memory.
-static_assert(std::endian::native == std::endian::little, "pixel words are little-endian ARGB32");
-inline uint32_t Word(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
-{
-    return (a << 24) | (b << 16) | (g << 8) | r;
-}
-
-inline uint32_t To8(const uint8_t* p)
-{
-    const uint32_t v = (uint32_t{p[0]} << 8) | p[1];
-    return (v + 128 - ((v + 128) >> 8)) >> 8;
 }
 
 } // namespace
 
-Rows::Rows(const uint8_t* data, size_t size) : st_(std::make_unique<State>())
+Rows::Rows(const uint8_t* data, size_t size, Reader reader)
 {
+    if (reader == Reader::Fastest && (plain_ = WholeImage::Open(data, size))) {
+        width_ = plain_->Width();
+        height_ = plain_->Height();
+        return;
+    }
+    st_ = std::make_unique<State>();
     st_->In.Data = data;
     st_->In.Size = size;
     const bool ok = Begin(st_.get());
@@ -283,9 +274,17 @@ void Rows::Convert(const uint8_t* raw, uint32_t* out) const
 const uint32_t* Rows::Row(int y)
 {
     if (y == rowAt_)
-        return row_.data();
+        return at_;
     if (y < 0 || y >= height_)
         dib::Fail("PNG row out of range");
+    if (plain_) {
+        if (y < next_)
+            dib::Fail("PNG rows are read in order");
+        at_ = plain_->Row(y);
+        next_ = y + 1;
+        rowAt_ = y;
+        return at_;
+    }
     if (st_->Interlaced) {
         const uint8_t* raw = whole_.data() + static_cast<size_t>(y) * st_->RowBytes;
         if (st_->Direct)
@@ -314,7 +313,8 @@ const uint32_t* Rows::Finish(int y)
             if ((p & Word(0, 0, 0, 0xFF)) == 0)
                 p = 0;
     rowAt_ = y;
-    return row_.data();
+    at_ = row_.data();
+    return at_;
 }
 
 } // namespace pngrows

@@ -5,10 +5,13 @@
 
 #include <QImage>
 #include <png.h>
+#include <zlib.h>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/png_rows.h"
+#include "platform/graphics/png_whole.h"
 #include "support/hostilefiles.h"
 #include "support/iconfactory.h"
 
@@ -20,6 +23,7 @@ struct PngSpec {
     int Depth;
     bool Trns = false;
     bool Interlaced = false;
+    int Filters = 0; // the writer's own choice where 0
 };
 
 void Append(png_structp png, png_bytep data, size_t n)
@@ -99,6 +103,8 @@ std::vector<uint8_t> MakePng(const PngSpec& s, int w, int h, uint32_t seed = 0,
         key.gray = key.red = key.green = key.blue = 1;
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
+    if (s.Filters)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, s.Filters);
     png_write_info(png, info);
     png_set_interlace_handling(png);
     std::vector<png_bytep> pointers;
@@ -218,6 +224,299 @@ TEST(PngRows, SixteenBitColourKeyIsTransparent)
             const uint32_t expected = (x + y) % 5 == 0 ? 0x00000000u : colours[(y * N + x) % 2];
             ASSERT_EQ(icon.Image[static_cast<size_t>(y) * N + x], expected) << x << ", " << y;
         }
+}
+
+// Plain images are inflated whole and unfiltered by our own code; libpng, which reads every
+// image, is its oracle: the same rows, or the same failure, for any input.
+
+// What a reader makes of a PNG file: every row, or nothing where it raises EInvalidGraphic.
+struct Outcome {
+    bool Read = false;
+    std::vector<uint32_t> Pixels;
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome ReadRows(const std::vector<uint8_t>& png, pngrows::Reader reader)
+{
+    Outcome o;
+    try {
+        pngrows::Rows rows(png.data(), png.size(), reader);
+        for (int y = 0; y < rows.Height(); ++y) {
+            const uint32_t* row = rows.Row(y);
+            o.Pixels.insert(o.Pixels.end(), row, row + rows.Width());
+        }
+        o.Read = true;
+    } catch (const EInvalidGraphic&) {
+        o.Pixels.clear();
+    }
+    return o;
+}
+
+bool TakenWhole(const std::vector<uint8_t>& png)
+{
+    return pngrows::WholeImage::Open(png.data(), png.size()) != nullptr;
+}
+
+TEST(PngWhole, EveryFormatFilterAndSizeReadsAsLibpng)
+{
+    const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                           PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
+    for (PngSpec s : Formats)
+        for (const int f : filters)
+            for (const auto& [w, h] :
+                 {std::pair{1, 1}, std::pair{3, 5}, std::pair{17, 9}, std::pair{70, 4}}) {
+                s.Filters = f;
+                const std::vector<uint8_t> png = MakePng(s, w, h, static_cast<uint32_t>(w * 31 + f));
+                const std::string what = std::string(s.Name) + " filters " + std::to_string(f) + " at " +
+                                         std::to_string(w) + " x " + std::to_string(h);
+                // Interlaced images are left to libpng.
+                EXPECT_EQ(TakenWhole(png), !s.Interlaced) << what;
+                const Outcome fast = ReadRows(png, pngrows::Reader::Fastest);
+                EXPECT_TRUE(fast.Read) << what;
+                EXPECT_EQ(fast, ReadRows(png, pngrows::Reader::Libpng)) << what;
+            }
+}
+
+std::vector<uint8_t> Be32(uint32_t v)
+{
+    return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
+            static_cast<uint8_t>(v)};
+}
+
+std::vector<uint8_t> Ihdr(uint32_t w, uint32_t h, int depth, int type, int compression = 0, int filter = 0,
+                          int interlace = 0)
+{
+    std::vector<uint8_t> d = Be32(w);
+    const std::vector<uint8_t> hb = Be32(h);
+    d.insert(d.end(), hb.begin(), hb.end());
+    for (const int v : {depth, type, compression, filter, interlace})
+        d.push_back(static_cast<uint8_t>(v));
+    return hostile::PngChunk("IHDR", d);
+}
+
+std::vector<uint8_t> Assemble(const std::vector<std::vector<uint8_t>>& chunks)
+{
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    for (const auto& c : chunks)
+        png.insert(png.end(), c.begin(), c.end());
+    return png;
+}
+
+// A zlib stream of raw with the given window (2^windowBits bytes).
+std::vector<uint8_t> Zlib(const std::vector<uint8_t>& raw, int windowBits = 15)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&z, raw.size()));
+    z.next_in = const_cast<Bytef*>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// Rows of rowBytes varied bytes, each behind a filter byte that runs through the five.
+std::vector<uint8_t> Scanlines(size_t rowBytes, int h, uint32_t seed = 0)
+{
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(static_cast<uint8_t>(y % 5));
+        for (size_t i = 0; i < rowBytes; ++i)
+            raw.push_back(static_cast<uint8_t>(Hash(static_cast<uint32_t>(y * 1000 + i) + seed)));
+    }
+    return raw;
+}
+
+std::vector<uint8_t> Idat(const std::vector<uint8_t>& z)
+{
+    return hostile::PngChunk("IDAT", z);
+}
+
+std::vector<uint8_t> Iend()
+{
+    return hostile::PngChunk("IEND", {});
+}
+
+std::vector<uint8_t> Plte(int entries)
+{
+    std::vector<uint8_t> d;
+    for (int i = 0; i < 3 * entries; ++i)
+        d.push_back(static_cast<uint8_t>(Hash(static_cast<uint32_t>(i) + 5)));
+    return hostile::PngChunk("PLTE", d);
+}
+
+std::vector<uint8_t> Trns(const std::vector<uint8_t>& d)
+{
+    return hostile::PngChunk("tRNS", d);
+}
+
+// Damages the chunk at offset at (its CRC is then wrong).
+std::vector<uint8_t> Flipped(std::vector<uint8_t> chunk, size_t at)
+{
+    chunk[at] ^= 0x10;
+    return chunk;
+}
+
+TEST(PngWhole, UnusualAndDamagedImagesReadAsLibpngReadsThem)
+{
+    constexpr int W = 9, H = 6;
+    const std::vector<uint8_t> rgbaRaw = Scanlines(4 * W, H);
+    const std::vector<uint8_t> rgbaZ = Zlib(rgbaRaw);
+    const std::vector<uint8_t> rgba = Ihdr(W, H, 8, 6);
+    std::vector<uint8_t> shortRaw = rgbaRaw, longRaw = rgbaRaw, badFilter = rgbaRaw;
+    shortRaw.pop_back();
+    longRaw.push_back(0);
+    badFilter[2 * (4 * W + 1)] = 5;
+    std::vector<uint8_t> trailing = rgbaZ, noAdler = rgbaZ, badAdler = rgbaZ, dictionary = rgbaZ;
+    trailing.insert(trailing.end(), {1, 2, 3});
+    noAdler.resize(noAdler.size() - 4);
+    badAdler.back() ^= 1;
+    dictionary[1] = static_cast<uint8_t>(dictionary[1] | 0x20);
+    dictionary[1] = static_cast<uint8_t>(dictionary[1] - ((dictionary[0] * 256 + dictionary[1]) % 31));
+    std::vector<std::vector<uint8_t>> pieces = {rgba, Idat({})};
+    for (size_t i = 0; i < rgbaZ.size(); i += 7) {
+        pieces.push_back(Idat(
+            std::vector<uint8_t>(rgbaZ.begin() + static_cast<ptrdiff_t>(i),
+                                 rgbaZ.begin() + static_cast<ptrdiff_t>(std::min(i + 7, rgbaZ.size())))));
+        pieces.push_back(hostile::PngChunk("tEXt", {'k', 0, 'v'}));
+    }
+    pieces.push_back(Iend());
+    const size_t half = rgbaZ.size() / 2;
+    const std::vector<uint8_t> firstHalf(rgbaZ.begin(), rgbaZ.begin() + static_cast<ptrdiff_t>(half));
+    const std::vector<uint8_t> secondHalf(rgbaZ.begin() + static_cast<ptrdiff_t>(half), rgbaZ.end());
+
+    // Four rows of 257 bytes twice over, compressed with the full window and then declared as
+    // compressed with 512 bytes.
+    std::vector<uint8_t> twice = Scanlines(4 * 64, 4);
+    twice.insert(twice.end(), twice.begin(), twice.end());
+    std::vector<uint8_t> narrowed = Zlib(twice);
+    narrowed[0] = 0x18;
+    narrowed[1] =
+        static_cast<uint8_t>((narrowed[1] & 0xC0) + (31 - (0x18 * 256 + (narrowed[1] & 0xC0)) % 31) % 31);
+    // libpng refuses it, and so must the fast reader.
+    EXPECT_FALSE(
+        ReadRows(Assemble({Ihdr(64, 8, 8, 6), Idat(narrowed), Iend()}), pngrows::Reader::Libpng).Read);
+
+    struct Case {
+        const char* Name;
+        std::vector<uint8_t> Png;
+        bool Whole; // read by the fast reader, not passed on to libpng
+    };
+    const Case cases[] = {
+        {"RGBA, every filter", Assemble({rgba, Idat(rgbaZ), Iend()}), true},
+        {"RGB, every filter", Assemble({Ihdr(W, H, 8, 2), Idat(Zlib(Scanlines(3 * W, H))), Iend()}), true},
+        {"RGB with a colour key",
+         Assemble({Ihdr(2, 2, 8, 2), Trns({0, 7, 0, 8, 0, 9}),
+                   Idat(Zlib({0, 7, 8, 9, 1, 2, 3, 1, 0, 0, 0, 7, 8, 9})), Iend()}),
+         true},
+        {"grey 1, odd width", Assemble({Ihdr(13, H, 1, 0), Idat(Zlib(Scanlines(2, H))), Iend()}), true},
+        {"grey 16 with a key",
+         Assemble({Ihdr(W, H, 16, 0), Trns({0x12, 0x34}), Idat(Zlib(Scanlines(2 * W, H))), Iend()}), true},
+        {"grey+alpha 16", Assemble({Ihdr(W, H, 16, 4), Idat(Zlib(Scanlines(4 * W, H))), Iend()}), true},
+        {"RGBA 16", Assemble({Ihdr(W, H, 16, 6), Idat(Zlib(Scanlines(8 * W, H))), Iend()}), true},
+        {"palette indices past the palette and its alpha",
+         Assemble({Ihdr(W, H, 8, 3), Plte(10), Trns({0, 50, 100, 150}), Idat(Zlib(Scanlines(W, H))), Iend()}),
+         true},
+        {"palette 4 indices past the palette",
+         Assemble({Ihdr(W, H, 4, 3), Plte(3), Idat(Zlib(Scanlines((W + 1) / 2, H))), Iend()}), true},
+        {"suggested palette in an RGBA image", Assemble({rgba, Plte(4), Idat(rgbaZ), Iend()}), true},
+        {"image data in pieces, empty ones and text between", Assemble(pieces), true},
+        {"wrong zlib checksum", Assemble({rgba, Idat(badAdler), Iend()}), true},
+        {"no IEND, then noise", Assemble({rgba, Idat(rgbaZ), {1, 2, 3, 4, 5}}), true},
+        {"damaged chunk after the image data", Assemble({rgba, Idat(rgbaZ), Flipped(Iend(), 5)}), true},
+        {"a filter byte of 5", Assemble({rgba, Idat(Zlib(badFilter)), Iend()}), false},
+        {"image data a byte short", Assemble({rgba, Idat(Zlib(shortRaw)), Iend()}), false},
+        {"image data a byte long", Assemble({rgba, Idat(Zlib(longRaw)), Iend()}), false},
+        {"bytes after the zlib stream", Assemble({rgba, Idat(trailing), Iend()}), false},
+        {"no zlib checksum", Assemble({rgba, Idat(noAdler), Iend()}), false},
+        {"preset dictionary", Assemble({rgba, Idat(dictionary), Iend()}), false},
+        {"512-byte window, for all of the image data", Assemble({rgba, Idat(Zlib(rgbaRaw, 9)), Iend()}),
+         true},
+        {"512-byte window, distances beyond it", Assemble({Ihdr(64, 8, 8, 6), Idat(narrowed), Iend()}),
+         false},
+        {"image data interrupted by a palette",
+         Assemble({rgba, Idat(firstHalf), Plte(4), Idat(secondHalf), Iend()}), false},
+        {"damaged image data chunk", Assemble({rgba, Flipped(Idat(rgbaZ), 12), Iend()}), false},
+        {"damaged header", Assemble({Flipped(rgba, 9), Idat(rgbaZ), Iend()}), false},
+        {"unknown critical chunk", Assemble({rgba, hostile::PngChunk("ABCD", {1}), Idat(rgbaZ), Iend()}),
+         false},
+        {"no image data", Assemble({rgba, Iend()}), false},
+        {"palette in a grey image",
+         Assemble({Ihdr(W, H, 8, 0), Plte(4), Idat(Zlib(Scanlines(W, H))), Iend()}), false},
+        {"palette image without a palette", Assemble({Ihdr(W, H, 8, 3), Idat(Zlib(Scanlines(W, H))), Iend()}),
+         false},
+        {"grey key beyond the depth",
+         Assemble({Ihdr(W, H, 2, 0), Trns({0, 7}), Idat(Zlib(Scanlines((W + 3) / 4, H))), Iend()}), false},
+        {"key in an image with alpha", Assemble({rgba, Trns({0, 1, 0, 2, 0, 3}), Idat(rgbaZ), Iend()}),
+         false},
+        {"alpha table before the palette",
+         Assemble({Ihdr(W, H, 8, 3), Trns({9}), Plte(10), Idat(Zlib(Scanlines(W, H))), Iend()}), false},
+        {"alpha table longer than the palette",
+         Assemble({Ihdr(W, H, 8, 3), Plte(3), Trns({1, 2, 3, 4}), Idat(Zlib(Scanlines(W, H))), Iend()}),
+         false},
+        {"two alpha tables",
+         Assemble({Ihdr(W, H, 8, 3), Plte(3), Trns({1}), Trns({2}), Idat(Zlib(Scanlines(W, H))), Iend()}),
+         false},
+        {"damaged alpha table",
+         Assemble({Ihdr(W, H, 8, 3), Plte(3), Flipped(Trns({1, 2}), 8), Idat(Zlib(Scanlines(W, H))), Iend()}),
+         false},
+        {"RGB at 4 bits", Assemble({Ihdr(W, H, 4, 2), Idat(Zlib(Scanlines(2 * W, H))), Iend()}), false},
+        {"compression method 1", Assemble({Ihdr(W, H, 8, 6, 1), Idat(rgbaZ), Iend()}), false},
+        {"filter method 1", Assemble({Ihdr(W, H, 8, 6, 0, 1), Idat(rgbaZ), Iend()}), false},
+        {"interlace method 2", Assemble({Ihdr(W, H, 8, 6, 0, 0, 2), Idat(rgbaZ), Iend()}), false},
+        {"zero width", Assemble({Ihdr(0, H, 8, 6), Idat(rgbaZ), Iend()}), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TakenWhole(c.Png), c.Whole) << c.Name;
+        EXPECT_EQ(ReadRows(c.Png, pngrows::Reader::Fastest), ReadRows(c.Png, pngrows::Reader::Libpng))
+            << c.Name;
+    }
+}
+
+// Recomputes the CRC of every whole chunk, so that damage reaches the checks behind it.
+void FixCrcs(std::vector<uint8_t>& png)
+{
+    size_t at = 8;
+    while (png.size() - at >= 12) {
+        const uint32_t n = (uint32_t{png[at]} << 24) | (uint32_t{png[at + 1]} << 16) |
+                           (uint32_t{png[at + 2]} << 8) | png[at + 3];
+        if (n > png.size() - at - 12)
+            return;
+        const std::vector<uint8_t> crc =
+            Be32(static_cast<uint32_t>(crc32(0, png.data() + at + 4, static_cast<uInt>(n + 4))));
+        std::copy(crc.begin(), crc.end(), png.begin() + static_cast<ptrdiff_t>(at + 8 + n));
+        at += 12 + size_t{n};
+    }
+}
+
+// Every cut and every flipped bit of a few small images, with the CRCs left wrong or made right.
+TEST(PngWhole, CutAndDamagedBytesReadAsLibpngReadsThem)
+{
+    for (const PngSpec& s :
+         {PngSpec{"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, PNG_ALL_FILTERS},
+          PngSpec{"palette 2 tRNS", PNG_COLOR_TYPE_PALETTE, 2, true, false, PNG_FILTER_PAETH},
+          PngSpec{"grey 8 tRNS", PNG_COLOR_TYPE_GRAY, 8, true, false, PNG_FILTER_AVG}}) {
+        const std::vector<uint8_t> png = MakePng(s, 7, 5, 3);
+        ASSERT_TRUE(TakenWhole(png)) << s.Name;
+        for (size_t n = 0; n < png.size(); ++n) {
+            const std::vector<uint8_t> cut(png.begin(), png.begin() + static_cast<ptrdiff_t>(n));
+            ASSERT_EQ(ReadRows(cut, pngrows::Reader::Fastest), ReadRows(cut, pngrows::Reader::Libpng))
+                << s.Name << " cut to " << n;
+        }
+        for (size_t i = 8; i < png.size(); ++i)
+            for (const bool fix : {false, true}) {
+                std::vector<uint8_t> damaged = png;
+                damaged[i] ^= static_cast<uint8_t>(1u << (i % 8));
+                if (fix)
+                    FixCrcs(damaged);
+                ASSERT_EQ(ReadRows(damaged, pngrows::Reader::Fastest),
+                          ReadRows(damaged, pngrows::Reader::Libpng))
+                    << s.Name << " bit flipped at " << i << (fix ? ", CRCs right" : "");
+            }
+    }
 }
 
 } // namespace

@@ -1,0 +1,455 @@
+// The whole-image PNG reader. It takes an image only where libpng, fed the same stream as
+// pngrows::Rows feeds it, would read it without complaint and with the same pixels, and declines
+// everything else before it has inflated anything: every chunk libpng would read is whole and
+// its CRC right, the chunks come in the one order libpng accepts without a warning, the deflate
+// stream yields exactly the image's bytes and ends with its checksum where the image data ends,
+// and every row's filter is one of the five. Lengths are checked against the bytes left before
+// they are used, and the image data's size is capped before anything is allocated for it.
+#include "platform/graphics/png_whole.h"
+
+#include "platform/graphics/bmp_dib.h"
+
+#include <libdeflate.h>
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pngrows {
+
+namespace {
+
+constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr uint32_t MaxChunkLength = 0x7FFFFFFFu;
+
+uint32_t BE32(const uint8_t* p)
+{
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+bool Is(const uint8_t* type, const char (&name)[5])
+{
+    return std::memcmp(type, name, 4) == 0;
+}
+
+struct Chunk {
+    const uint8_t* Type = nullptr;
+    const uint8_t* Data = nullptr;
+    uint32_t Length = 0;
+};
+
+// The chunks libpng is handed: the critical ones and tRNS; the rest are passed over unread, as
+// pngrows::Rows passes them over.
+class Chunks {
+public:
+    Chunks(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+    // The next chunk handed on, whole and with its CRC right; false at the end of the data or
+    // where the next chunk is not so.
+    bool Next(Chunk& c)
+    {
+        for (;;) {
+            if (size_ - at_ < 12)
+                return false;
+            const uint32_t length = BE32(data_ + at_);
+            if (length > MaxChunkLength || length > size_ - at_ - 12)
+                return false;
+            const uint8_t* type = data_ + at_ + 4;
+            at_ += 12 + size_t{length};
+            if ((type[0] & 0x20) != 0 && !Is(type, "tRNS"))
+                continue;
+            if (libdeflate_crc32(0, type, size_t{length} + 4) != BE32(type + 4 + length))
+                return false;
+            c = {type, type + 4, length};
+            return true;
+        }
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = sizeof Signature;
+};
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// One decompressor a thread, kept: making one costs a few kilobytes and their clearing.
+libdeflate_decompressor* Decompressor()
+{
+    thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> d(
+        libdeflate_alloc_decompressor());
+    return d.get();
+}
+
+// Unfiltering. Paeth, Average and Sub depend on the pixel to the left, so a row is a chain of
+// pixels; with SSE2 each link is one pixel's bytes at once.
+
+inline uint8_t PaethPredictor(int a, int b, int c)
+{
+    const int pa = std::abs(b - c);
+    const int pb = std::abs(a - c);
+    const int pc = std::abs(a + b - 2 * c);
+    return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+void UnfilterScalar(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n,
+                    size_t bpp)
+{
+    const size_t lead = std::min(bpp, n);
+    switch (filter) {
+    case 0:
+        std::memcpy(out, in, n);
+        break;
+    case 1:
+        std::memcpy(out, in, lead);
+        for (size_t i = bpp; i < n; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + out[i - bpp]);
+        break;
+    case 2:
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + prev[i]);
+        break;
+    case 3:
+        for (size_t i = 0; i < lead; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + (prev[i] >> 1));
+        for (size_t i = bpp; i < n; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + ((out[i - bpp] + prev[i]) >> 1));
+        break;
+    default:
+        for (size_t i = 0; i < lead; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + prev[i]);
+        for (size_t i = bpp; i < n; ++i)
+            out[i] = static_cast<uint8_t>(in[i] + PaethPredictor(out[i - bpp], prev[i], prev[i - bpp]));
+        break;
+    }
+}
+
+#if defined(__SSE2__)
+template <size_t Bpp> inline __m128i Load(const uint8_t* p)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, p, Bpp);
+    return _mm_cvtsi32_si128(static_cast<int>(v));
+}
+
+template <size_t Bpp> inline void Store(uint8_t* p, __m128i v)
+{
+    const auto w = static_cast<uint32_t>(_mm_cvtsi128_si32(v));
+    std::memcpy(p, &w, Bpp);
+}
+
+inline __m128i Abs16(__m128i v)
+{
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
+
+// 8-bit RGB and RGBA rows: n is a whole number of pixels.
+template <size_t Bpp>
+void UnfilterPixels(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    switch (filter) {
+    case 1: {
+        __m128i a = zero;
+        for (size_t i = 0; i < n; i += Bpp) {
+            a = _mm_add_epi8(a, Load<Bpp>(in + i));
+            Store<Bpp>(out + i, a);
+        }
+        break;
+    }
+    case 3: {
+        // The floor of the mean: the rounded-up mean less the odd bit.
+        const __m128i one = _mm_set1_epi8(1);
+        __m128i a = zero;
+        for (size_t i = 0; i < n; i += Bpp) {
+            const __m128i b = Load<Bpp>(prev + i);
+            const __m128i mean = _mm_sub_epi8(_mm_avg_epu8(a, b), _mm_and_si128(_mm_xor_si128(a, b), one));
+            a = _mm_add_epi8(mean, Load<Bpp>(in + i));
+            Store<Bpp>(out + i, a);
+        }
+        break;
+    }
+    case 4: {
+        // In 16-bit lanes: p - a = b - c, p - b = a - c, p - c = (b - c) + (a - c).
+        __m128i a = zero, c = zero;
+        for (size_t i = 0; i < n; i += Bpp) {
+            const __m128i b = _mm_unpacklo_epi8(Load<Bpp>(prev + i), zero);
+            const __m128i db = _mm_sub_epi16(b, c);
+            const __m128i da = _mm_sub_epi16(a, c);
+            const __m128i pa = Abs16(db);
+            const __m128i pb = Abs16(da);
+            const __m128i pc = Abs16(_mm_add_epi16(db, da));
+            const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+            const __m128i takeA = _mm_cmpeq_epi16(pa, least);
+            const __m128i takeB = _mm_cmpeq_epi16(pb, least);
+            const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
+            const __m128i predicted = _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, bOrC));
+            const __m128i x = _mm_add_epi8(_mm_packus_epi16(predicted, predicted), Load<Bpp>(in + i));
+            Store<Bpp>(out + i, x);
+            a = _mm_unpacklo_epi8(x, zero);
+            c = b;
+        }
+        break;
+    }
+    default:
+        UnfilterScalar(filter, in, prev, out, n, Bpp);
+        break;
+    }
+}
+#endif
+
+void Unfilter(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp)
+{
+#if defined(__SSE2__)
+    if (bpp == 4)
+        return UnfilterPixels<4>(filter, in, prev, out, n);
+    if (bpp == 3)
+        return UnfilterPixels<3>(filter, in, prev, out, n);
+#endif
+    UnfilterScalar(filter, in, prev, out, n, bpp);
+}
+
+int ChannelsOf(int colorType, int depth)
+{
+    switch (colorType) {
+    case 0:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 ? 1 : 0;
+    case 3:
+        return depth == 1 || depth == 2 || depth == 4 || depth == 8 ? 1 : 0;
+    case 2:
+    case 4:
+    case 6:
+        return depth == 8 || depth == 16 ? (colorType == 2 ? 3 : colorType == 4 ? 2 : 4) : 0;
+    default:
+        return 0;
+    }
+}
+
+// Sample x of a row of samples narrower than a byte, from the most significant bits.
+inline uint32_t Packed(const uint8_t* row, size_t x, int depth)
+{
+    const size_t bit = x * static_cast<size_t>(depth);
+    return (uint32_t{row[bit >> 3]} >> (8 - depth - static_cast<int>(bit & 7))) & ((1u << depth) - 1);
+}
+
+} // namespace
+
+WholeImage::~WholeImage() = default;
+
+std::unique_ptr<WholeImage> WholeImage::Open(const uint8_t* data, size_t size)
+{
+    if (size < sizeof Signature || std::memcmp(data, Signature, sizeof Signature) != 0)
+        return nullptr;
+    Chunks chunks(data, size);
+    Chunk c;
+    if (!chunks.Next(c) || !Is(c.Type, "IHDR") || c.Length != 13)
+        return nullptr;
+    const uint32_t w = BE32(c.Data);
+    const uint32_t h = BE32(c.Data + 4);
+    const int depth = c.Data[8];
+    const int type = c.Data[9];
+    if (w == 0 || h == 0 || w > dib::MaxSide || h > dib::MaxSide || int64_t{w} * h > dib::MaxPixels)
+        return nullptr;
+    // Compression and filter method 0; interlaced images are left to libpng.
+    if (c.Data[10] != 0 || c.Data[11] != 0 || c.Data[12] != 0)
+        return nullptr;
+    const int channels = ChannelsOf(type, depth);
+    if (channels == 0)
+        return nullptr;
+    const uint64_t rowBytes = (uint64_t{w} * static_cast<uint64_t>(channels * depth) + 7) / 8;
+    const uint64_t rawBytes = uint64_t{h} * (rowBytes + 1);
+    if (rawBytes > MaxWholeBytes)
+        return nullptr;
+
+    // Before the image data, a palette and then a tRNS chunk, each at most once and only where
+    // the colour type has a use for it.
+    const uint8_t* palette = nullptr;
+    size_t paletteSize = 0;
+    const uint8_t* trns = nullptr;
+    size_t trnsLength = 0;
+    const uint32_t maxSample = depth == 16 ? 0xFFFFu : (1u << depth) - 1;
+    for (;;) {
+        if (!chunks.Next(c))
+            return nullptr;
+        if (Is(c.Type, "IDAT"))
+            break;
+        if (Is(c.Type, "PLTE")) {
+            const size_t entries = c.Length / 3;
+            const size_t most = type == 3 ? size_t{1} << depth : 256;
+            if (palette || trns || (type & 2) == 0 || c.Length % 3 != 0 || entries == 0 || entries > most)
+                return nullptr;
+            palette = c.Data;
+            paletteSize = entries;
+        } else if (Is(c.Type, "tRNS")) {
+            if (trns)
+                return nullptr;
+            if (type == 3) {
+                if (c.Length == 0 || c.Length > paletteSize)
+                    return nullptr;
+            } else if (type == 0 || type == 2) {
+                if (c.Length != (type == 0 ? 2u : 6u))
+                    return nullptr;
+                for (uint32_t i = 0; i < c.Length; i += 2)
+                    if (((uint32_t{c.Data[i]} << 8) | c.Data[i + 1]) > maxSample)
+                        return nullptr;
+            } else {
+                return nullptr;
+            }
+            trns = c.Data;
+            trnsLength = c.Length;
+        } else {
+            return nullptr;
+        }
+    }
+    if (type == 3 && !palette)
+        return nullptr;
+
+    // The image data: IDAT chunks one after another, none larger than libpng takes one to be.
+    const uint64_t idatMost = std::max<uint64_t>(64 * 1024, rawBytes);
+    const uint64_t totalMost = rawBytes + rawBytes / 16 + 1024;
+    std::vector<std::pair<const uint8_t*, size_t>> parts;
+    size_t total = 0;
+    do {
+        if (c.Length > idatMost || total + c.Length > totalMost)
+            return nullptr;
+        if (c.Length > 0)
+            parts.emplace_back(c.Data, c.Length);
+        total += c.Length;
+    } while (chunks.Next(c) && Is(c.Type, "IDAT"));
+    // A zlib header without a preset dictionary, and the checksum after the stream (libpng
+    // leaves it unchecked, as the chunks' CRCs cover the bytes). The window must be the largest
+    // or hold the whole image data (as libpng's writer makes it for small images): with less,
+    // zlib, given the output a row at a time, refuses distances a whole-buffer inflate takes.
+    if (total < 6)
+        return nullptr;
+    std::vector<uint8_t> gathered;
+    const uint8_t* z = parts.front().first;
+    if (parts.size() > 1) {
+        gathered.resize(total);
+        size_t at = 0;
+        for (const auto& [p, n] : parts) {
+            std::memcpy(gathered.data() + at, p, n);
+            at += n;
+        }
+        z = gathered.data();
+    }
+    const int window = z[0] >> 4;
+    if ((z[0] & 0x0F) != 8 || window > 7 || (window < 7 && (uint64_t{256} << window) < rawBytes) ||
+        (z[1] & 0x20) != 0 || ((uint32_t{z[0]} << 8) | z[1]) % 31 != 0)
+        return nullptr;
+
+    libdeflate_decompressor* d = Decompressor();
+    if (!d)
+        return nullptr;
+    std::unique_ptr<WholeImage> image(new WholeImage);
+    image->filtered_.reset(new uint8_t[rawBytes]);
+    size_t consumed = 0;
+    if (libdeflate_deflate_decompress_ex(d, z + 2, total - 6, image->filtered_.get(), rawBytes, &consumed,
+                                         nullptr) != LIBDEFLATE_SUCCESS ||
+        consumed != total - 6)
+        return nullptr;
+    const size_t stride = static_cast<size_t>(rowBytes) + 1;
+    for (size_t y = 0; y < h; ++y)
+        if (image->filtered_[y * stride] > 4)
+            return nullptr;
+
+    image->width_ = static_cast<int>(w);
+    image->height_ = static_cast<int>(h);
+    image->depth_ = depth;
+    image->colorType_ = type;
+    image->bpp_ = std::max(1, channels * depth / 8);
+    image->rowBytes_ = static_cast<size_t>(rowBytes);
+    const size_t words = (image->rowBytes_ + 3) / 4;
+    image->cur_.assign(words, 0);
+    image->prev_.assign(words, 0);
+    if (type != 6 || depth != 8)
+        image->row_.assign(w, 0);
+    if (type == 3) {
+        // Indices past the palette are black (libpng's palette has all 256 entries, the unused
+        // ones zero), opaque past the alpha table.
+        image->palette_.assign(256, Word(0, 0, 0, 255));
+        for (size_t i = 0; i < paletteSize; ++i)
+            image->palette_[i] =
+                Word(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], i < trnsLength ? trns[i] : 255u);
+    } else if (trns) {
+        image->hasKey_ = true;
+        for (size_t i = 0; i < trnsLength / 2; ++i)
+            image->key_[i] = static_cast<uint16_t>((trns[2 * i] << 8) | trns[2 * i + 1]);
+    }
+    return image;
+}
+
+void WholeImage::Convert(const uint8_t* raw, uint32_t* out) const
+{
+    const auto w = static_cast<size_t>(width_);
+    switch (colorType_) {
+    case 0:
+        // A grey image's transparent grey is 0 altogether, as Qt's reader gave it; 16-bit
+        // images keep the grey.
+        for (size_t x = 0; x < w; ++x) {
+            const uint32_t s = depth_ == 16  ? (uint32_t{raw[2 * x]} << 8) | raw[2 * x + 1]
+                               : depth_ == 8 ? raw[x]
+                                             : Packed(raw, x, depth_);
+            const bool clear = hasKey_ && s == key_[0];
+            if (depth_ == 16) {
+                const uint32_t v = To8(raw + 2 * x);
+                out[x] = Word(v, v, v, clear ? 0 : 255);
+            } else {
+                const uint32_t v = s * (255 / ((1u << depth_) - 1));
+                out[x] = clear ? 0 : Word(v, v, v, 255);
+            }
+        }
+        break;
+    case 2:
+        if (depth_ == 8) {
+            for (size_t x = 0; x < w; ++x, raw += 3) {
+                const bool clear = hasKey_ && raw[0] == key_[0] && raw[1] == key_[1] && raw[2] == key_[2];
+                out[x] = Word(raw[0], raw[1], raw[2], clear ? 0 : 255);
+            }
+        } else {
+            for (size_t x = 0; x < w; ++x, raw += 6) {
+                const bool clear = hasKey_ && BE32(raw) >> 16 == key_[0] &&
+                                   ((uint32_t{raw[2]} << 8) | raw[3]) == key_[1] &&
+                                   ((uint32_t{raw[4]} << 8) | raw[5]) == key_[2];
+                out[x] = Word(To8(raw), To8(raw + 2), To8(raw + 4), clear ? 0 : 255);
+            }
+        }
+        break;
+    case 3:
+        for (size_t x = 0; x < w; ++x)
+            out[x] = palette_[depth_ == 8 ? raw[x] : Packed(raw, x, depth_)];
+        break;
+    case 4:
+        for (size_t x = 0; x < w; ++x) {
+            const uint32_t v = depth_ == 8 ? raw[2 * x] : To8(raw + 4 * x);
+            out[x] = Word(v, v, v, depth_ == 8 ? raw[2 * x + 1] : To8(raw + 4 * x + 2));
+        }
+        break;
+    default: // 16-bit RGBA; 8-bit RGBA rows are the words already
+        for (size_t x = 0; x < w; ++x, raw += 8)
+            out[x] = Word(To8(raw), To8(raw + 2), To8(raw + 4), To8(raw + 6));
+        break;
+    }
+}
+
+const uint32_t* WholeImage::Row(int y)
+{
+    const size_t stride = rowBytes_ + 1;
+    for (; next_ <= y; ++next_) {
+        std::swap(cur_, prev_);
+        const uint8_t* f = filtered_.get() + static_cast<size_t>(next_) * stride;
+        Unfilter(f[0], f + 1, reinterpret_cast<const uint8_t*>(prev_.data()),
+                 reinterpret_cast<uint8_t*>(cur_.data()), rowBytes_, static_cast<size_t>(bpp_));
+    }
+    if (row_.empty())
+        return cur_.data();
+    Convert(reinterpret_cast<const uint8_t*>(cur_.data()), row_.data());
+    return row_.data();
+}
+
+} // namespace pngrows
