@@ -175,7 +175,9 @@ void UnfilterPixels(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint
         break;
     }
     case 4: {
-        // In 16-bit lanes: p - a = b - c, p - b = a - c, p - c = (b - c) + (a - c).
+        // In 16-bit lanes: p - a = b - c, p - b = a - c, p - c = (b - c) + (a - c). The pixel
+        // to the left stays in 16-bit lanes, out of the way of the packing for the store.
+        const __m128i low = _mm_set1_epi16(0xFF);
         __m128i a = zero, c = zero;
         for (size_t i = 0; i < n; i += Bpp) {
             const __m128i b = _mm_unpacklo_epi8(Load<Bpp>(prev + i), zero);
@@ -184,14 +186,12 @@ void UnfilterPixels(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint
             const __m128i pa = Abs16(db);
             const __m128i pb = Abs16(da);
             const __m128i pc = Abs16(_mm_add_epi16(db, da));
-            const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-            const __m128i takeA = _mm_cmpeq_epi16(pa, least);
-            const __m128i takeB = _mm_cmpeq_epi16(pb, least);
-            const __m128i bOrC = _mm_or_si128(_mm_and_si128(takeB, b), _mm_andnot_si128(takeB, c));
-            const __m128i predicted = _mm_or_si128(_mm_and_si128(takeA, a), _mm_andnot_si128(takeA, bOrC));
-            const __m128i x = _mm_add_epi8(_mm_packus_epi16(predicted, predicted), Load<Bpp>(in + i));
-            Store<Bpp>(out + i, x);
-            a = _mm_unpacklo_epi8(x, zero);
+            const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+            const __m128i takeC = _mm_cmpgt_epi16(pb, pc);
+            const __m128i bOrC = _mm_or_si128(_mm_andnot_si128(takeC, b), _mm_and_si128(takeC, c));
+            const __m128i predicted = _mm_or_si128(_mm_andnot_si128(notA, a), _mm_and_si128(notA, bOrC));
+            a = _mm_and_si128(_mm_add_epi16(predicted, _mm_unpacklo_epi8(Load<Bpp>(in + i), zero)), low);
+            Store<Bpp>(out + i, _mm_packus_epi16(a, a));
             c = b;
         }
         break;
