@@ -39,10 +39,17 @@ Seeds BmpSeeds()
         bool TopDown;
     };
     const Kind kinds[] = {
-        {"core1", 12, 1, BI_RGB, false},  {"core8", 12, 8, BI_RGB, false},   {"info4", 40, 4, BI_RGB, false},
-        {"info8", 40, 8, BI_RGB, true},   {"info16", 40, 16, BI_RGB, false}, {"info24", 40, 24, BI_RGB, false},
-        {"info32", 40, 32, BI_RGB, true}, {"rle4", 40, 4, BI_RLE4, false},   {"rle8", 40, 8, BI_RLE8, false},
-        {"fields16", 40, 16, BI_BITFIELDS, false}, {"v4fields32", 108, 32, BI_BITFIELDS, false},
+        {"core1", 12, 1, BI_RGB, false},
+        {"core8", 12, 8, BI_RGB, false},
+        {"info4", 40, 4, BI_RGB, false},
+        {"info8", 40, 8, BI_RGB, true},
+        {"info16", 40, 16, BI_RGB, false},
+        {"info24", 40, 24, BI_RGB, false},
+        {"info32", 40, 32, BI_RGB, true},
+        {"rle4", 40, 4, BI_RLE4, false},
+        {"rle8", 40, 8, BI_RLE8, false},
+        {"fields16", 40, 16, BI_BITFIELDS, false},
+        {"v4fields32", 108, 32, BI_BITFIELDS, false},
         {"v5_24", 124, 24, BI_RGB, true},
     };
     for (const Kind& k : kinds) {
@@ -82,6 +89,29 @@ std::vector<uint8_t> PngBytes(int size)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+// PNG files of the formats Qt writes: RGBA, RGB, grey at 8 and 16 bits, palette, one bit.
+Seeds PngSeeds()
+{
+    Seeds seeds;
+    const std::vector<uint8_t> rgba = PngBytes(40);
+    seeds.emplace_back("rgba.png", rgba);
+    seeds.emplace_back("rgba100.png", PngBytes(100)); // large enough for the full zlib window
+    QImage image;
+    image.loadFromData(rgba.data(), static_cast<int>(rgba.size()), "PNG");
+    const std::pair<const char*, QImage::Format> formats[] = {
+        {"rgb.png", QImage::Format_RGB32},          {"grey.png", QImage::Format_Grayscale8},
+        {"grey16.png", QImage::Format_Grayscale16}, {"rgba16.png", QImage::Format_RGBA64},
+        {"palette.png", QImage::Format_Indexed8},   {"mono.png", QImage::Format_Mono}};
+    for (const auto& [name, format] : formats) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.convertToFormat(format).save(&buffer, "PNG");
+        seeds.emplace_back(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
+    return seeds;
+}
+
 Seeds IcoSeeds()
 {
     Seeds seeds;
@@ -110,10 +140,12 @@ Seeds IniSeeds()
     Seeds seeds;
     seeds.emplace_back("settings.ini", text("[General]\r\nSrcDirectory=c:\\icons\r\nDestDirectory=c:\\out\r\n"
                                             "Left=$40\r\nTop=0x20\r\nHints=1\r\nIcons=0\r\n"));
-    seeds.emplace_back("bom_lf.ini", text("\xEF\xBB\xBF; comment\n[general]\nleft=-12\nLEFT=7\n[Other]\nk=v=w"));
-    seeds.emplace_back("odd.ini", text("[ General \n  Top = 0X7fffffff \nIcons=abc\n=x\n[]\nno equals sign\n"));
-    seeds.emplace_back("long.ini", text("[General]\nSrcDirectory=" + std::string(300, 'd') + "\nLeft=" +
-                                        std::string(260, '0') + "1\n"));
+    seeds.emplace_back("bom_lf.ini",
+                       text("\xEF\xBB\xBF; comment\n[general]\nleft=-12\nLEFT=7\n[Other]\nk=v=w"));
+    seeds.emplace_back("odd.ini",
+                       text("[ General \n  Top = 0X7fffffff \nIcons=abc\n=x\n[]\nno equals sign\n"));
+    seeds.emplace_back("long.ini", text("[General]\nSrcDirectory=" + std::string(300, 'd') +
+                                        "\nLeft=" + std::string(260, '0') + "1\n"));
     return seeds;
 }
 
@@ -130,11 +162,12 @@ Seeds FormSeeds()
 {
     auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
     Seeds seeds;
-    seeds.emplace_back("form.frm", text("object MainForm: TMainForm\n  Caption = 'Two  blanks'#13#10'it''s'\n"
-                                        "  Left = $32\n  Top = 0x20\n  Width = -5\n  Font.Style = [fsBold, fsItalic]\n"
-                                        "  OnShow = FormShow\n  { comment }\n  // line comment\n"
-                                        "  object Panel1: TPanel\n    Align = alTop\n"
-                                        "    Lines.Strings = (\n      'a'\n      'b' + 'c')\n  end\nend\n"));
+    seeds.emplace_back("form.frm",
+                       text("object MainForm: TMainForm\n  Caption = 'Two  blanks'#13#10'it''s'\n"
+                            "  Left = $32\n  Top = 0x20\n  Width = -5\n  Font.Style = [fsBold, fsItalic]\n"
+                            "  OnShow = FormShow\n  { comment }\n  // line comment\n"
+                            "  object Panel1: TPanel\n    Align = alTop\n"
+                            "    Lines.Strings = (\n      'a'\n      'b' + 'c')\n  end\nend\n"));
     seeds.emplace_back("nested.frm", text("object A: TForm\n  object B: TPanel\n    object C: TPanel\n"
                                           "      Glyph = 'copybmp'\n      Tag = #65\n    end\n  end\nend\n"));
     seeds.emplace_back("broken.frm", text("object A: TForm\n  Caption = 'open\n  Left = [a,\n"));
@@ -166,6 +199,7 @@ struct Target {
 const Target kTargets[] = {
     {"fuzz_bmp", BmpSeeds},
     {"fuzz_ico", IcoSeeds},
+    {"fuzz_png", PngSeeds},
     {"fuzz_convert", IcoSeeds},
     {"fuzz_catalogue", CatalogueSeeds},
     {"fuzz_ini", IniSeeds},
@@ -186,7 +220,8 @@ int main(int argc, char** argv)
         fs::create_directories(dir);
         for (const auto& [name, bytes] : t.Make()) {
             std::ofstream out(dir / name, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
             if (!out) {
                 std::fprintf(stderr, "make_fuzz_seeds: cannot write %s\n", (dir / name).c_str());
                 return 1;
