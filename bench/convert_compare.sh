@@ -13,7 +13,10 @@
 #   SET        "generated" (mixed depths and sizes, a few broken; the default) or "real": the
 #              *.ico files found on this system, copied round to COUNT files
 # Environment: RUNS (rounds, default 5), OLD (another pixmorph-convert to time beside this one),
-#   SLOW=1 (also single-process Pillow and mogrify, which take long at large counts).
+#   SLOW=1 (also single-process Pillow and mogrify, which take long at large counts),
+#   DIRTY=MB (before every timed run, another program leaves MB of data unwritten on WORK_DIR's
+#   file system, as a download or a build would: a tool that flushes the whole file system pays
+#   for it, one that syncs only its own files does not).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -42,7 +45,14 @@ if [ "$set_kind" = real ]; then
     mapfile -t found < <(find / -xdev \( -path /proc -o -path "$work" -o -path /tmp -o -path /work -o -path /home \) -prune -o \
         -type f -iname '*.ico' -size -1024k -print 2>/dev/null | sort)
     [ "${#found[@]}" -gt 0 ] || { echo "no *.ico files found on this system" >&2; exit 2; }
-    for ((i = 0; i < count; i++)); do cp "${found[i % ${#found[@]}]}" "$icons/r$i.ico"; done
+    printf '%s\n' "${found[@]}" | "$python" -c '
+import sys
+out, count = sys.argv[1], int(sys.argv[2])
+data = [open(p.rstrip("\n"), "rb").read() for p in sys.stdin]
+for i in range(count):
+    with open(f"{out}/r{i}.ico", "wb") as f:
+        f.write(data[i % len(data)])
+' "$icons" "$count"
     set_kind="real (${#found[@]} distinct icons found on this system)"
 else
     "$python" "$here/convert_make_icons.py" "$icons" "$count"
@@ -50,9 +60,13 @@ fi
 cores="$(nproc)"
 
 fresh() {
-    rm -rf "$work/out"
+    rm -rf "$work/out" "$work/dirty"
     mkdir -p "$work/out"
     sync
+}
+# Another program's unwritten data, once the run's own set-up is on the disk.
+dirty() {
+    [ -z "${DIRTY:-}" ] || dd if=/dev/urandom of="$work/dirty" bs=1M count="$DIRTY" status=none
 }
 
 # The tools, each run into an empty $work/out (the forced one into a full one).
@@ -93,6 +107,7 @@ for ((round = 0; round < runs; round++)); do
     for name in "${names[@]}"; do
         fresh
         case "$name" in *force) "$tool" --output "$work/out" "$icons" >/dev/null 2>&1 || true; sync ;; esac
+        dirty
         start=$(date +%s.%N)
         "$name" >/dev/null 2>&1
         end=$(date +%s.%N)
@@ -103,7 +118,7 @@ median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { pr
 declare -A med
 for name in "${names[@]}"; do med[$name]=$(median "${times[$name]}"); done
 
-echo "$count icons, $set_kind, in $work ($(df -T "$work" | awk 'NR == 2 { print $2 }')), $cores cores, median of $runs rounds"
+echo "$count icons, $set_kind, in $work ($(df -T "$work" | awk 'NR == 2 { print $2 }')), $cores cores, median of $runs rounds${DIRTY:+, $DIRTY MB left unwritten by another program before each run}"
 printf '%-44s %9s %10s %9s %9s\n' "command" "seconds" "icons/s" "vs cp -r" "vs cat"
 for name in "${names[@]}"; do
     awk -v name="${label[$name]}" -v t="${med[$name]}" -v n="$count" -v cp="${med[t_cp]}" -v cat="${med[t_cat]}" \

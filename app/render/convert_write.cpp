@@ -9,6 +9,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -42,6 +43,12 @@ constexpr std::chrono::milliseconds GatherTime{20};
 // first one started is under way needs no flush of its own, and flushes asked for at once are
 // merged, so many syncs in flight cost a few flushes where one after another cost one each.
 constexpr size_t SyncThreads = 64;
+// Batches synced at once: the flushes that the syncs of one batch ask for after its journal
+// commit are shared with those of the other, and one batch's commit runs while the other's syncs
+// wait for the disk.
+constexpr size_t SyncBatches = 2;
+// Replaced files a job lets go of each time it stages one: more than one, so that they never pile up.
+constexpr size_t RetiredPerWrite = 8;
 
 std::string tempName()
 {
@@ -119,16 +126,19 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes)
     return true;
 }
 
-// Each batch holds an open file per bitmap; up to six batches' worth are open at once (two
-// filling, one being synced, two durable and waiting, one being linked).
+// Each batch holds an open file per bitmap; up to seven batches' worth are open at once (two
+// filling, two being synced, two durable and waiting, one being linked). Replacing holds the
+// file each bitmap replaces as well, and after the links up to about two batches' worth of
+// those until the jobs let go of them.
 // On the thread that made the writer, before any other starts.
-size_t batchSizeForOpenFiles()
+size_t batchSizeForOpenFiles(bool replace)
 {
-    constexpr size_t Wanted = 1024, Reserve = 256, Batches = 6;
+    constexpr size_t Wanted = 1024, Reserve = 256;
+    const size_t batches = replace ? 7 * 2 + 2 : 7;
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 16;
-    const rlim_t need = Wanted * Batches + Reserve;
+    const rlim_t need = Wanted * batches + Reserve;
     if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < need) {
         rlimit raised = limit;
         raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? need : std::min(limit.rlim_max, need);
@@ -137,7 +147,7 @@ size_t batchSizeForOpenFiles()
     }
     const size_t openMax = limit.rlim_cur == RLIM_INFINITY ? need : static_cast<size_t>(limit.rlim_cur);
     const size_t size =
-        std::clamp<size_t>(openMax > Reserve * 2 ? (openMax - Reserve) / Batches : 4, 4, Wanted);
+        std::clamp<size_t>(openMax > Reserve * 2 ? (openMax - Reserve) / batches : 4, 4, Wanted);
     // Grow the descriptor table now: grown while other threads share it, each doubling waits for
     // an RCU grace period, tens of milliseconds on a busy machine.
     if (const int probe = open("/", O_PATH | O_CLOEXEC); probe >= 0) {
@@ -147,6 +157,15 @@ size_t batchSizeForOpenFiles()
         close(probe);
     }
     return size;
+}
+
+// Lets go of replaced files: the last reference to a file whose name went frees it, work for
+// the file system that the link thread, which all names wait for, is spared.
+void closeRetired(std::vector<int>& fds)
+{
+    for (int fd : fds)
+        close(fd);
+    fds.clear();
 }
 
 } // namespace
@@ -172,7 +191,7 @@ GlyphWriter::GlyphWriter(bool replace, WriteDone done)
           return convert_testing::UnnamedFiles && stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
       }())
 {
-    batchSize_ = convert_testing::BatchSize ? convert_testing::BatchSize : batchSizeForOpenFiles();
+    batchSize_ = convert_testing::BatchSize ? convert_testing::BatchSize : batchSizeForOpenFiles(replace_);
 }
 
 GlyphWriter::~GlyphWriter()
@@ -197,8 +216,10 @@ int GlyphWriter::addDirectory(const std::string& path)
 void GlyphWriter::startCommitThread()
 {
     try {
-        syncer_ = StartThread([this] { runSyncs(); });
+        syncers_.push_back(StartThread([this] { runSyncs(); }));
         linker_ = StartThread([this] { runLinks(); });
+        while (syncers_.size() < SyncBatches)
+            syncers_.push_back(StartThread([this] { runSyncs(); }));
     } catch (const std::system_error&) {
     }
 }
@@ -255,13 +276,19 @@ bool GlyphWriter::stageNamed(Staged& s)
 
 void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::vector<uint8_t>& bytes)
 {
-    Staged s{id, dir, baseName(path), -1, {}, 0};
+    Staged s{id, dir, baseName(path), -1, {}, 0, -1};
     const int dirFd = dirs_[static_cast<size_t>(dir)];
     // A replaced regular file keeps its permissions; a link is replaced by a new file.
     struct stat old {};
-    const bool keepMode =
-        replace_ && exists(dir, s.Name) && fstatat(dirFd, s.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    bool keepMode = false;
+    if (replace_ && exists(dir, s.Name)) {
+        s.OldFd = openat(dirFd, s.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        keepMode = s.OldFd >= 0 ? fstat(s.OldFd, &old) == 0
+                                : fstatat(dirFd, s.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     if (keepMode && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        if (s.OldFd >= 0)
+            close(s.OldFd);
         fail(id, EACCES, dir, s.Name);
         return;
     }
@@ -275,6 +302,8 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     const auto release = [&] {
         if (s.Fd >= 0)
             close(s.Fd);
+        if (s.OldFd >= 0)
+            close(s.OldFd);
         if (!s.TempName.empty())
             unlinkat(dirFd, s.TempName.c_str(), 0);
     };
@@ -292,27 +321,33 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     sync_file_range(s.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 
     Batch full;
+    std::vector<int> retired;
     // Until the file is in a batch it is this job's: a failure on the way there (no memory for
     // the batch) must not leave it open, or named.
     try {
+        retired.reserve(RetiredPerWrite);
         std::unique_lock lock(m_);
-        if (syncer_.joinable()) {
+        if (!syncers_.empty()) {
             // The committer takes what has gathered each time it is free, so batches grow just
             // as large as the syncs make them; jobs wait only when it falls a batch behind.
             room_.wait(lock, [this] { return filling_.size() < 2 * batchSize_; });
             filling_.push_back(std::move(s));
-            if (committerIdle_ && (filling_.size() == 1 || filling_.size() >= batchSize_))
+            if (idleSyncers_ != 0 && (filling_.size() == 1 || filling_.size() >= batchSize_))
                 filled_.notify_one();
-            return;
+        } else {
+            filling_.push_back(std::move(s));
+            if (filling_.size() >= batchSize_)
+                full.swap(filling_);
         }
-        filling_.push_back(std::move(s));
-        if (filling_.size() < batchSize_)
-            return;
-        full.swap(filling_);
+        while (!retired_.empty() && retired.size() < RetiredPerWrite) {
+            retired.push_back(retired_.back());
+            retired_.pop_back();
+        }
     } catch (...) {
         release();
         throw;
     }
+    closeRetired(retired);
     commit(full);
 }
 
@@ -327,12 +362,12 @@ void GlyphWriter::runSyncs()
             // system in memory) small batches name files sooner and leave no long tail.
             const bool slowSyncs = syncsWait_.load(std::memory_order_relaxed);
             const size_t limit = slowSyncs ? batchSize_ : std::min(batchSize_, QuickBatch);
-            committerIdle_ = true;
+            ++idleSyncers_;
             filled_.wait(lock, [this] { return !filling_.empty() || closing_; });
             if (slowSyncs)
                 filled_.wait_for(lock, GatherTime,
                                  [this] { return filling_.size() >= batchSize_ || closing_; });
-            committerIdle_ = false;
+            --idleSyncers_;
             if (filling_.empty())
                 return;
             if (filling_.size() <= limit) {
@@ -378,15 +413,16 @@ void GlyphWriter::finish()
     Batch left;
     {
         std::unique_lock lock(m_);
-        if (closing_ && !syncer_.joinable() && !linker_.joinable())
+        if (closing_ && syncers_.empty() && !linker_.joinable())
             return;
         closing_ = true;
-        filled_.notify_one();
-        if (!syncer_.joinable())
+        filled_.notify_all();
+        if (syncers_.empty())
             left.swap(filling_);
     }
-    if (syncer_.joinable())
-        syncer_.join();
+    for (std::thread& t : syncers_)
+        t.join();
+    syncers_.clear();
     makeDurable(left);
     link(left);
     {
@@ -396,6 +432,12 @@ void GlyphWriter::finish()
     }
     if (linker_.joinable())
         linker_.join();
+    std::vector<int> retired;
+    {
+        std::unique_lock lock(m_);
+        retired.swap(retired_);
+    }
+    closeRetired(retired);
 }
 
 void GlyphWriter::commit(Batch& batch)
@@ -444,17 +486,53 @@ void GlyphWriter::makeDurable(Batch& batch)
         t.join();
 }
 
+// Gives the unnamed file fd the name in dir; false with errno set. The file itself is linked
+// where the system lets its opener do so; else through its /proc name, one more walk through
+// the file system for every file.
+bool GlyphWriter::linkUnnamed(int fd, int dir, const std::string& name)
+{
+    if (linkEmptyPath_.load(std::memory_order_relaxed)) {
+        if (linkat(fd, "", dir, name.c_str(), AT_EMPTY_PATH) == 0)
+            return true;
+        if (errno != ENOENT && errno != EPERM)
+            return false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    linkEmptyPath_.store(false, std::memory_order_relaxed);
+    return true;
+}
+
+// Links an unnamed file under a temporary name; 0, or the errno of the failure.
+int GlyphWriter::giveTempName(Staged& s)
+{
+    int err = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        s.TempName = tempName();
+        if (linkUnnamed(s.Fd, dirs_[static_cast<size_t>(s.Dir)], s.TempName)) {
+            atPoint("temporary name");
+            return 0;
+        }
+        err = errno;
+        s.TempName.clear();
+        if (err != EEXIST)
+            break;
+    }
+    return err;
+}
+
 // Names the files of a durable batch, one after another: the only thread that changes the output
 // directories while jobs run, so that none of them waits on a directory's lock.
 void GlyphWriter::link(Batch& batch)
 {
+    std::vector<int> retired;
     for (size_t i = 0; i < batch.size(); ++i) {
         Staged& s = batch[i];
         const int dir = dirs_[static_cast<size_t>(s.Dir)];
         int err = s.Error;
         if (err == 0 && !replace_ && s.TempName.empty()) {
-            const std::string self = "/proc/self/fd/" + std::to_string(s.Fd);
-            if (linkat(AT_FDCWD, self.c_str(), dir, s.Name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            if (!linkUnnamed(s.Fd, dir, s.Name))
                 err = errno;
         } else if (err == 0 && !replace_) {
             if (renameat2(dir, s.TempName.c_str(), dir, s.Name.c_str(), RENAME_NOREPLACE) == 0) {
@@ -469,22 +547,8 @@ void GlyphWriter::link(Batch& batch)
                     err = errno;
             }
         } else if (err == 0) {
-            if (s.TempName.empty()) {
-                const std::string self = "/proc/self/fd/" + std::to_string(s.Fd);
-                for (int attempt = 0; attempt < 100; ++attempt) {
-                    s.TempName = tempName();
-                    if (linkat(AT_FDCWD, self.c_str(), dir, s.TempName.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                        err = 0;
-                        break;
-                    }
-                    err = errno;
-                    s.TempName.clear();
-                    if (err != EEXIST)
-                        break;
-                }
-                if (err == 0)
-                    atPoint("temporary name");
-            }
+            if (s.TempName.empty())
+                err = giveTempName(s);
             if (err == 0 && renameat(dir, s.TempName.c_str(), dir, s.Name.c_str()) == 0)
                 s.TempName.clear();
             else if (err == 0)
@@ -493,6 +557,13 @@ void GlyphWriter::link(Batch& batch)
         if (!s.TempName.empty())
             unlinkat(dir, s.TempName.c_str(), 0);
         close(s.Fd);
+        if (s.OldFd >= 0) {
+            try {
+                retired.push_back(s.OldFd);
+            } catch (const std::bad_alloc&) {
+                close(s.OldFd);
+            }
+        }
         if (err == 0)
             done_(s.Id, WriteResult::Written, "");
         else if (err == EEXIST)
@@ -500,4 +571,13 @@ void GlyphWriter::link(Batch& batch)
         else
             fail(s.Id, err, s.Dir, s.Name);
     }
+    if (retired.empty())
+        return;
+    try {
+        std::unique_lock lock(m_);
+        retired_.insert(retired_.end(), retired.begin(), retired.end());
+        return;
+    } catch (const std::bad_alloc&) {
+    }
+    closeRetired(retired);
 }

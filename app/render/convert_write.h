@@ -1,9 +1,9 @@
 #pragma once
 // How pixmorph-convert puts its bitmaps on the disk. Each bitmap is written as an unnamed file in
-// its output directory and its write-back started at once. A sync thread takes what the jobs have
-// staged whenever it is free (at most one batch), waits for the write-back of all of it and syncs
-// each file (fdatasync: its own files, never the whole file system); a link thread then names the
-// files of that durable batch while the next one is synced and the jobs render on. So no partial
+// its output directory and its write-back started at once. Each of two sync threads takes what the
+// jobs have staged whenever it is free (at most one batch), waits for the write-back of all of it
+// and syncs each file (fdatasync: its own files, never the whole file system); a link thread then
+// names the files of a durable batch while others are synced and the jobs render on. So no partial
 // or empty bitmap can appear under its final name after a crash or power loss, batches grow as
 // large as the disk makes them, the jobs never wait on a directory's lock, and a kill at any
 // moment leaves nothing named behind.
@@ -11,7 +11,8 @@
 // Without replacing, a file is linked under its name, which fails when the name exists (a
 // dangling symbolic link included): keeping and writing are one step. With replacing, the file is
 // linked under a temporary name for the instant before it is renamed over the name, so a symbolic
-// link there is replaced itself and never written through. A temporary name left by a kill in
+// link there is replaced itself and never written through. The replaced file is let go of by a
+// job, so that freeing it costs the link thread nothing. A temporary name left by a kill in
 // that instant is removed by the next run in that directory; a file system without unnamed files
 // takes temporary names throughout, cleaned the same way.
 //
@@ -53,7 +54,7 @@ public:
     // left there; returns its number for write, or -1 with errno set.
     int addDirectory(const std::string& path);
     // Before any write, on the thread that made the writer: starts the sync and link threads.
-    // When the system refuses them, the sync thread links too, or the jobs commit themselves.
+    // When the system refuses them, one sync thread links too, or the jobs commit themselves.
     void startCommitThread();
 
     // True when name existed in dir (as anything, a dangling link included) when it was added.
@@ -77,6 +78,9 @@ private:
         int Fd;
         std::string TempName; // set when the file already has a temporary name
         int Error;            // errno of a failed sync
+        // With replacing, what the name stood for when the file was staged, held open so that
+        // its last reference, and with it the freeing of a replaced file, goes to a job.
+        int OldFd;
     };
     using Batch = std::vector<Staged>;
 
@@ -84,6 +88,8 @@ private:
     void makeDurable(Batch& batch);
     void link(Batch& batch);
     void fail(size_t id, int err, int dir, const std::string& name);
+    int giveTempName(Staged& s);
+    bool linkUnnamed(int fd, int dir, const std::string& name);
     bool stageNamed(Staged& s);
     void runSyncs();
     void runLinks();
@@ -98,17 +104,20 @@ private:
     std::vector<std::optional<std::unordered_set<std::string>>> dirNames_;
 
     std::mutex m_;
-    std::condition_variable filled_;       // for the sync thread: files staged, or the end
-    std::condition_variable room_;         // for the jobs: the sync thread took a batch
-    std::condition_variable durableReady_; // for the link thread: a durable batch, or the end
-    std::condition_variable linked_;       // for the sync thread: the link thread took a batch
-    Batch filling_;                        // staged files no committer has taken yet
-    std::deque<Batch> durable_;            // batches made durable, waiting for their names
-    bool committerIdle_ = false;           // the sync thread waits for files
-    bool closing_ = false;                 // no more files come
-    bool syncsDone_ = false;               // no more durable batches come
-    std::atomic<bool> syncsWait_{true};    // the last batch's first sync waited for a disk (sync thread's)
-    std::thread syncer_, linker_;
+    std::condition_variable filled_;        // for the sync threads: files staged, or the end
+    std::condition_variable room_;          // for the jobs: a sync thread took a batch
+    std::condition_variable durableReady_;  // for the link thread: a durable batch, or the end
+    std::condition_variable linked_;        // for the sync threads: the link thread took a batch
+    Batch filling_;                         // staged files no committer has taken yet
+    std::deque<Batch> durable_;             // batches made durable, waiting for their names
+    std::vector<int> retired_;              // replaced files, for a job to let go
+    size_t idleSyncers_ = 0;                // sync threads waiting for files
+    bool closing_ = false;                  // no more files come
+    bool syncsDone_ = false;                // no more durable batches come
+    std::atomic<bool> linkEmptyPath_{true}; // the system links an unnamed file by its descriptor
+    std::atomic<bool> syncsWait_{true};     // the last batch's first sync waited for a disk
+    std::vector<std::thread> syncers_;
+    std::thread linker_;
 };
 
 // Test seams: the number of threads the run may start before the system is taken to refuse

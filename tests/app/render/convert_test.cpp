@@ -492,6 +492,31 @@ TEST_F(ConvertCommand, RefusedThreadsLeaveTheRunToThoseItHas)
     }
 }
 
+TEST_F(ConvertCommand, ForceReplacesAFullDirectoryOverManyBatches)
+{
+    for (int i = 0; i < 30; ++i)
+        tmp.write("in/i" + std::to_string(i) + ".ico", i % 2 ? red : blue);
+    Seam<size_t> batch(convert_testing::BatchSize, 4);
+    for (const int allowed : {0, 1, 3, -1}) {
+        Seam<int> threads(convert_testing::ThreadsAllowed, allowed);
+        const std::string out = "out" + std::to_string(allowed + 1);
+        for (int i = 0; i < 30; ++i) {
+            const std::string old = out + "/i" + std::to_string(i) + ".bmp";
+            tmp.write(old, "old");
+            ASSERT_EQ(chmod((tmp / old).c_str(), i % 3 ? 0644 : 0600), 0);
+        }
+        const Outcome r = Convert({"--force", "--jobs", "8", "--output", tmp / out, tmp / "in"});
+        EXPECT_EQ(r.Status, ExitConverted) << allowed << r.Err;
+        EXPECT_EQ(r.Out, "30 converted, 0 skipped, 0 kept\n");
+        EXPECT_EQ(Listing(tmp / out).size(), 30u) << "no temporary names left";
+        for (int i = 0; i < 30; ++i) {
+            const std::string bmp = tmp / (out + "/i" + std::to_string(i) + ".bmp");
+            EXPECT_EQ(testutil::readFile(bmp), GlyphOf(i % 2 ? red : blue)) << allowed << " " << i;
+            EXPECT_EQ(ModeOf(bmp) & 0777, i % 3 ? 0644u : 0600u) << allowed << " " << i;
+        }
+    }
+}
+
 namespace {
 int ThrowAt = 0;
 void ThrowWhenRendering(const char* point)
