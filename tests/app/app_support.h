@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "app/aboutme.h"
 #include "app/icomain.h"
 #include "app/utils.h"
 #include "platform/dos/dosfs.h"
@@ -59,6 +60,9 @@ struct MainFormFixture : ::testing::Test {
     void TearDown() override
     {
         CloseForm();
+        // The about command makes the box on first use, owned by the application; a later test
+        // makes its own of the same name.
+        delete AboutBox;
         QApplication::processEvents();
         SetSettingsPathOverride("");
         if (chdir(oldCwd.c_str()) != 0)

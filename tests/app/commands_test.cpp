@@ -350,7 +350,11 @@ TEST_F(CommandsFixture, GrabWindowsForTheScaleComparison)
         GTEST_SKIP() << "run by WindowsAtScaleTwoAreTheirOneTimesImageDoubled";
     const std::string dir = out;
     // Our pixels reach the window with a zero top byte; their colour bits are what shows.
+    // A see-through control paints over what the window's first paint left on the screen, so the
+    // grab waits for that paint; on a busy machine a modal box is up before it.
     auto save = [&dir](QWidget* w, const char* name) {
+        (void)QTest::qWaitForWindowExposed(w);
+        QApplication::processEvents();
         QImage shot = w->grab().toImage();
         if (shot.format() == QImage::Format_ARGB32_Premultiplied || shot.format() == QImage::Format_ARGB32)
             shot.reinterpretAsFormat(QImage::Format_RGB32);

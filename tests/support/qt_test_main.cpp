@@ -2,11 +2,31 @@
 // on the offscreen platform unless the environment chooses another, and the form classes of the
 // layer under test registered as its program would register them.
 #include <QApplication>
+#include <QCursor>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #ifdef PIXMORPH_TEST_REGISTRATION_HEADER
 #include PIXMORPH_TEST_REGISTRATION_HEADER
 #endif
+
+namespace {
+
+// Puts the pointer back where the test found it. The window system reports no move to where the
+// pointer already is, so a test that leaves it on a spot where the next test (or the same test,
+// repeated) moves it first would see no move there: hover feedback and hints would never come.
+class PointerKeeper : public ::testing::EmptyTestEventListener {
+    QPoint start_;
+    void OnTestStart(const ::testing::TestInfo&) override { start_ = QCursor::pos(); }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        if (QCursor::pos() == start_)
+            return;
+        QCursor::setPos(start_);
+        QApplication::processEvents();
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,5 +37,6 @@ int main(int argc, char** argv)
 #ifdef PIXMORPH_TEST_REGISTRATION
     PIXMORPH_TEST_REGISTRATION();
 #endif
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PointerKeeper);
     return RUN_ALL_TESTS();
 }

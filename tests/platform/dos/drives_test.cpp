@@ -73,8 +73,9 @@ TEST(DefaultDrives, HomeOnANetworkMountIsANetworkDrive)
 
 TEST_F(Drives, MalformedEnvironmentFallsBackOnceWithAMessage)
 {
+    // A value of this test's own: the same value is reported once for the whole process.
     testing::internal::CaptureStderr();
-    useDrives("c=/x:nonsense");
+    useDrives("c=" + host("x") + ":nonsense");
     ReloadDriveTable();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("PIXMORPH_DRIVES"), std::string::npos);

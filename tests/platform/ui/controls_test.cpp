@@ -452,6 +452,18 @@ TEST_F(Fixture, HintsAfterThePauseWhileTheSwitchIsOn)
     Probe* plain = AddProbe(100, 10);
     withHint->SetHint("Converts the image");
     form->SetShowHint(true);
+    // The application's hint settings are the process's: put back however the test ends.
+    struct HintSettings {
+        int pause = App().HintPause();
+        bool show = App().ShowHint();
+        ~HintSettings()
+        {
+            App().SetShowHint(false);
+            App().SetHintWindowClass(nullptr);
+            App().SetHintPause(pause);
+            App().SetShowHint(show);
+        }
+    } restore;
     App().SetHintWindowClass(HintWindowClassOf<RecordingHint>());
     App().SetHintPause(30);
     RecordingHint::activations.clear();
@@ -488,7 +500,6 @@ TEST_F(Fixture, HintsAfterThePauseWhileTheSwitchIsOn)
     MoveMouse(W(withHint), QPoint(5, 5));
     QTest::qWait(80);
     EXPECT_EQ(RecordingHint::activations.size(), 2u);
-    App().SetHintWindowClass(nullptr);
 }
 
 TEST_F(Fixture, SeeThroughWindowStartsWithTheScreenUnderIt)
