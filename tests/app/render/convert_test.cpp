@@ -325,19 +325,6 @@ TEST_F(ConvertCommand, TwoRunsAtOnceNeverOverwriteEachOther)
     EXPECT_EQ(Listing(tmp / "out").size(), 60u);
 }
 
-TEST_F(ConvertCommand, ProgressLineIsShownOnlyWhenAskedAndClearedAtTheEnd)
-{
-    tmp.write("a.ico", red);
-    tmp.write("bad.ico", "x");
-    const Outcome shown = Convert({tmp / "a.ico", tmp / "bad.ico"}, true);
-    EXPECT_TRUE(Has(shown.Err, " of 2 icons")) << shown.Err;
-    EXPECT_TRUE(Has(shown.Err, "skipped " + (tmp / "bad.ico")));
-    EXPECT_EQ(shown.Err.substr(shown.Err.size() - 4), "\r\033[K");
-    ASSERT_EQ(unlink((tmp / "a.bmp").c_str()), 0);
-    const Outcome quiet = Convert({tmp / "a.ico", tmp / "bad.ico"});
-    EXPECT_FALSE(Has(quiet.Err, "\r")) << quiet.Err;
-}
-
 namespace {
 
 // Sets a test seam for the lifetime of the object.
@@ -373,6 +360,74 @@ void Backdate(const std::string& path)
 }
 
 } // namespace
+
+namespace {
+
+// What a terminal shows once it has been given the text: its lines, the cursor's last.
+std::vector<std::string> TerminalLines(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    size_t column = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        std::string& line = lines.back();
+        if (text.compare(i, 3, "\033[K") == 0) {
+            line.erase(std::min(column, line.size()));
+            i += 2;
+        } else if (text[i] == '\r') {
+            column = 0;
+        } else if (text[i] == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else {
+            line.resize(std::max(line.size(), column + 1), ' ');
+            line[column++] = text[i];
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// The count is drawn for the first icon done, whichever it is; a report that comes after it
+// clears it and it is not drawn again for a while. Either way the terminal ends as a run without
+// the count leaves it. With one job, no helper threads and batches of one file, the icons finish
+// in the order given.
+TEST_F(ConvertCommand, ProgressLineIsShownOnlyWhenAskedAndClearedAtTheEnd)
+{
+    tmp.write("a.ico", red);
+    tmp.write("bad.ico", "x");
+    const struct Case {
+        const char* name;
+        std::vector<std::string> icons;
+        bool inOrder;
+    } cases[] = {
+        {"good, bad", {"a.ico", "bad.ico"}, false},
+        {"good, then bad", {"a.ico", "bad.ico"}, true},
+        {"bad, then good", {"bad.ico", "a.ico"}, true},
+        {"good only", {"a.ico"}, true},
+    };
+    int runs = 0;
+    for (const Case& c : cases) {
+        auto run = [&](bool progress) {
+            const std::string out = tmp / ("out" + std::to_string(runs++));
+            EXPECT_EQ(::mkdir(out.c_str(), 0777), 0);
+            std::vector<std::string> args = {"--output", out};
+            if (c.inOrder)
+                args.insert(args.end(), {"--jobs", "1"});
+            for (const std::string& icon : c.icons)
+                args.push_back(tmp / icon);
+            Seam<int> threads(convert_testing::ThreadsAllowed, c.inOrder ? 0 : -1);
+            Seam<size_t> batch(convert_testing::BatchSize, c.inOrder ? 1 : 0);
+            return Convert(args, progress);
+        };
+        const Outcome shown = run(true), quiet = run(false);
+        const std::string count = " of " + std::to_string(c.icons.size()) + " icons";
+        EXPECT_TRUE(Has(shown.Err, count)) << c.name << ": " << shown.Err;
+        EXPECT_FALSE(Has(quiet.Err, "\r")) << c.name << ": " << quiet.Err;
+        EXPECT_EQ(Has(quiet.Err, "skipped " + (tmp / "bad.ico")), c.icons.size() == 2) << c.name;
+        EXPECT_EQ(TerminalLines(shown.Err), TerminalLines(quiet.Err)) << c.name;
+    }
+}
 
 TEST_F(ConvertCommand, NewFilesTakeTheUmaskAndNoRunChangesIt)
 {
