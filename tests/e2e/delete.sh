@@ -14,41 +14,33 @@ program="$1"
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.bash"
 
-mkdir -p "$work/bin" "$work/c/icons"
-cp "$program" "$work/bin/pixmorph"
-printf '[General]\r\nSrcDirectory=c:\\icons\r\nLeft=120\r\nTop=80\r\n' >"$work/bin/pixmorph.ini"
+install_program
 
 # 32 x 32 1-bit icons, written from the file format.
 make_icons() { # names...
     python3 - "$work" "$@" <<'PY'
-import struct, sys
-work = sys.argv[1]
-def ico():
-    head = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 1, 0, 0, 0, 0, 0, 0)
-    palette = bytes((0, 0, 0, 0, 0, 0, 255, 0))
-    image = head + palette + b'\xff' * (4 * 32) + b'\x00' * (4 * 32)
-    return struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 32, 32, 2, 0, 1, 1, len(image), 22) + image
+import sys
+from fixtures import write_ico
 for name in sys.argv[2:]:
-    open(work + '/c/icons/' + name, 'wb').write(ico())
+    write_ico(sys.argv[1] + '/c/icons/' + name, 1, b'\xff' * (4 * 32), b'\x00' * (4 * 32),
+              palette=bytes((0, 0, 0, 0, 0, 0, 255, 0)))
 PY
 }
 
 
 # A digest of what window $1 shows, read from the display itself.
-window_digest() { python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" digest "$1"; }
+window_digest() { python3 "$e2e_dir/x11screen.py" digest "$1"; }
 
 # Starts the program on c:\icons, selects the first cell, presses the delete button and answers
 # the question with Enter; the question's digest goes to $question. The program is closed again
 # and must end cleanly.
 delete_first() {
     start_program
-    # The first cell of the grid (the grid lies at 130,35 of the client area, inside its edge).
-    click $((4 + 132 + 24)) $((34 + 37 + 18))
+    click "$first_cell_x" "$first_cell_y"
     # The delete button.
     click $((4 + 239 + 23)) $((34 + 2 + 15))
     local confirm
-    confirm=$(timeout 10 xdotool search --sync --name "^Confirm\$" | head -1)
-    [ -n "$confirm" ] || fail "no confirmation box after the delete button"
+    confirm=$(wait_window Confirm) || fail "no confirmation box after the delete button"
     sleep 0.3
     question=$(window_digest "$confirm") || fail "cannot read the confirmation box"
     xdotool key --window "$confirm" Return

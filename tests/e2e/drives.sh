@@ -9,32 +9,22 @@ program="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.bash"
 
 letters="a c d e f g m x"
-mkdir -p "$work/bin" "$work/c/icons"
-cp "$program" "$work/bin/pixmorph"
-printf '[General]\r\nSrcDirectory=c:\\icons\r\nLeft=120\r\nTop=80\r\n' >"$work/bin/pixmorph.ini"
+install_program
 drives=""
 for letter in $letters; do
     mkdir -p "$work/$letter"
     drives="$drives${drives:+;}$letter=$work/$letter"
 done
 
-# One icon of its own colour in each drive's root (c:'s in c:\icons, where the program starts).
-python3 - "$work" $letters <<'PY'
-import struct, sys
-work, letters = sys.argv[1], sys.argv[2:]
-def icon(path, bgr):
-    rows = bytes(bgr + (0,)) * (32 * 32)
-    mask = b'\0' * (4 * 32)
-    head = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 32, 0, 0, 0, 0, 0, 0)
-    image = head + rows + mask
-    data = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 32, 32, 0, 0, 1, 32, len(image), 22) + image
-    open(path, 'wb').write(data)
-for i, letter in enumerate(letters):
-    where = work + ('/c/icons' if letter == 'c' else '/' + letter)
-    icon(where + '/' + letter + '.ico', (16 * i, 255 - 16 * i, 0x40))
-PY
 # The colour drive number $1 (counting from 0) was given, as RRGGBB.
 colour_of() { printf '40%02x%02x' $((255 - 16 * $1)) $((16 * $1)); }
+# One icon of its own colour in each drive's root (c:'s in c:\icons, where the program starts).
+i=0
+for letter in $letters; do
+    if [ "$letter" = c ]; then where="$work/c/icons"; else where="$work/$letter"; fi
+    solid_icon "$where/$letter.ico" "$(colour_of $i)"
+    i=$((i + 1))
+done
 
 start_program
 window_position

@@ -15,7 +15,26 @@ export DISPLAY="$PIXMORPH_E2E_DISPLAY"
 unset WAYLAND_DISPLAY
 export QT_QPA_PLATFORM=xcb
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/work_dir.bash"
+e2e_dir=$(dirname "${BASH_SOURCE[0]}")
+source "$e2e_dir/../support/work_dir.bash"
+# The scripts' python code imports the image writer, fixtures.py, from here.
+export PYTHONPATH="$e2e_dir${PYTHONPATH:+:$PYTHONPATH}"
+
+# A copy of the program ($program) in $work/bin, with a settings file beside it that opens
+# c:\icons at 120,80; each argument is one more setting for it.
+# shellcheck disable=SC2120 # the settings are optional
+install_program() {
+    mkdir -p "$work/bin" "$work/c/icons"
+    cp "$program" "$work/bin/pixmorph"
+    {
+        printf '[General]\r\nSrcDirectory=c:\\icons\r\n'
+        for setting in "$@"; do printf '%s\r\n' "$setting"; done
+        printf 'Left=120\r\nTop=80\r\n'
+    } >"$work/bin/pixmorph.ini"
+}
+
+# Writes a 32 x 32 32-bit icon of one colour, RRGGBB ($2), without transparent pixels to $1.
+solid_icon() { python3 "$e2e_dir/fixtures.py" solid-icon "$1" "$2"; }
 
 # Starts the copy of the program in $work/bin on the drive table $drives (c=$work/c unless the
 # script sets it) and waits for its main window, whose id goes to $win.
@@ -34,6 +53,35 @@ start_program() {
     fi
 }
 
+# The visible window of that exact name, once it is up and stays up (a window may be made again
+# while it is being shown).
+wait_window() {
+    local w
+    for _ in $(seq 100); do
+        for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+            if xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
+                sleep 0.2
+                if xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
+                    echo "$w"
+                    return 0
+                fi
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+# Whether a window of that exact name is visible.
+shown() { [ -n "$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null)" ]; }
+# Waits up to three seconds for no window of that exact name to be visible.
+wait_gone() {
+    for _ in $(seq 30); do
+        shown "$1" || return 0
+        sleep 0.1
+    done
+    ! shown "$1"
+}
+
 # The main window's screen position goes to $left and $top.
 window_position() {
     local geometry
@@ -44,14 +92,22 @@ window_position() {
 }
 
 # Window coordinates: the frame is 4 pixels, the caption bar 30; the client area starts at 4,34.
+# The middle of the grid's first cell (the grid lies at 130,35 of the client area, inside its
+# 2-pixel edge).
+first_cell_x=$((4 + 132 + 24))
+first_cell_y=$((34 + 37 + 18))
+# The pointer rests a moment before the click, as a user's does, so that the window has seen it
+# arrive.
 click() { # x y in window coordinates
-    xdotool mousemove --window "$win" "$1" "$2" click 1
+    xdotool mousemove --window "$win" "$1" "$2"
+    sleep 0.2
+    xdotool click 1
     sleep 0.3
 }
 # The colour on the screen at a window point, as RRGGBB, read from the display itself.
-colour_at() { python3 "$(dirname "${BASH_SOURCE[0]}")/x11screen.py" pixel "$((left + $1))" "$((top + $2))"; }
+colour_at() { python3 "$e2e_dir/x11screen.py" pixel "$((left + $1))" "$((top + $2))"; }
 # The middle of the first cell's picture: the icon drawn at its size, or the bitmap stretched.
-thumbnail() { colour_at $((4 + 132 + 24)) $((34 + 37 + 18)); }
+thumbnail() { colour_at "$first_cell_x" "$first_cell_y"; }
 # Waits up to three seconds for the first thumbnail to show colour $1 ($2 says when, on failure).
 expect_thumbnail() {
     local seen=""

@@ -10,9 +10,8 @@ program="$1"
 
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_common.bash"
 
-mkdir -p "$work/bin" "$work/c/icons" "$work/c/out"
-cp "$program" "$work/bin/pixmorph"
-printf '[General]\r\nSrcDirectory=c:\\icons\r\nDestDirectory=c:\\out\r\nLeft=120\r\nTop=80\r\n' >"$work/bin/pixmorph.ini"
+install_program 'DestDirectory=c:\out'
+mkdir -p "$work/c/out"
 cp "$work/bin/pixmorph.ini" "$work/settings.orig"
 
 # The fixture icons and the glyph file the first of them must give, worked out here from the file
@@ -20,6 +19,7 @@ cp "$work/bin/pixmorph.ini" "$work/settings.orig"
 # transparent corner (silver too); the glyph's bottom-left pixel is white.
 python3 - "$work" <<'PY'
 import struct, sys
+from fixtures import write_bmp24, write_ico
 work = sys.argv[1]
 RED, WHITE, SILVER = (255, 0, 0), (255, 255, 255), (192, 192, 192)
 def icon_pixel(x, y):
@@ -28,7 +28,7 @@ def icon_pixel(x, y):
     if 10 <= x < 20 and 10 <= y < 20:
         return WHITE
     return RED
-def ico():
+def icon(path):
     rows = b''
     mask = b''
     for y in range(31, -1, -1):           # bottom-up
@@ -40,11 +40,9 @@ def ico():
             if p is None:
                 bits |= 1 << (31 - x)
         mask += struct.pack('>I', bits)
-    head = struct.pack('<IiiHHIIiiII', 40, 32, 64, 1, 32, 0, 0, 0, 0, 0, 0)
-    image = head + rows + mask
-    return struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', 32, 32, 0, 0, 1, 32, len(image), 22) + image
-open(work + '/c/icons/Apple.ico', 'wb').write(ico())
-open(work + '/c/icons/zebra.ico', 'wb').write(ico())
+    write_ico(path, 32, rows, mask)
+icon(work + '/c/icons/Apple.ico')
+icon(work + '/c/icons/zebra.ico')
 open(work + '/c/icons/broken.ico', 'wb').write(b'not an icon')
 body = b''
 for y in range(31, -1, -1):
@@ -54,8 +52,7 @@ for y in range(31, -1, -1):
         if x == 0 and y == 31:
             p = WHITE
         body += bytes((p[2], p[1], p[0]))
-info = struct.pack('<IiiHHIIiiII', 40, 32, 32, 1, 24, 0, len(body), 0, 0, 0, 0)
-open(work + '/expected.bmp', 'wb').write(b'BM' + struct.pack('<IHHI', 54 + len(body), 0, 0, 54) + info + body)
+write_bmp24(work + '/expected.bmp', 32, 32, body)
 PY
 
 start_program
@@ -63,33 +60,7 @@ geometry=$(xdotool getwindowgeometry "$win")
 echo "$geometry"
 echo "$geometry" | grep -q "Position: 120,80 " || fail "window not at the saved position 120,80"
 
-# The visible window of that exact name, once it is up and stays up (a window may be made again
-# while it is being shown).
-wait_window() {
-    local w
-    for _ in $(seq 100); do
-        for w in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
-            if xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
-                sleep 0.2
-                if xdotool getwindowgeometry "$w" >/dev/null 2>&1; then
-                    echo "$w"
-                    return 0
-                fi
-            fi
-        done
-        sleep 0.1
-    done
-    return 1
-}
-# Window coordinates: the frame is 4 pixels, the caption bar 30; the client area starts at 4,34.
-click() { # x y in window coordinates
-    xdotool mousemove --window "$win" "$1" "$2"
-    sleep 0.2
-    xdotool click 1
-    sleep 0.3
-}
-# The first cell of the grid (the grid lies at 130,35 of the client area, inside its 2-pixel edge).
-click $((4 + 132 + 24)) $((34 + 37 + 18))
+click "$first_cell_x" "$first_cell_y"
 # The convert button.
 click $((4 + 11 + 23)) $((34 + 2 + 15))
 dialog=$(wait_window "Save As")
@@ -112,7 +83,7 @@ for _ in $(seq 20); do
     xdotool mousemove --window "$info" $((WIDTH / 2)) $((HEIGHT - 26)) 2>/dev/null && sleep 0.2 && xdotool click 1
     sleep 0.5
 done
-[ -z "$(xdotool search --onlyvisible --name "^Information\$")" ] || fail "the information box did not close"
+shown Information && fail "the information box did not close"
 
 cmp "$work/c/out/glyph.bmp" "$work/expected.bmp" || fail "the glyph file differs from the expected bytes"
 
