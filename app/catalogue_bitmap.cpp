@@ -17,7 +17,8 @@ void TCatalogueBitmap::TakeRows(int width, int height, const std::function<const
     if (!Empty()) {
         px.resize(static_cast<size_t>(headW_ * headH_ + ThumbWidth * ThumbHeight));
         for (int y = 0; y < headH_; ++y)
-            std::memcpy(px.data() + static_cast<size_t>(y * headW_), row(y), static_cast<size_t>(headW_) * sizeof(uint32_t));
+            std::memcpy(px.data() + static_cast<size_t>(y * headW_), row(y),
+                        static_cast<size_t>(headW_) * sizeof(uint32_t));
         // The grid stretches by nearest neighbour; sampling the same source pixels here makes
         // the thumbnail drawn at its size the very pixels the stretch would give.
         uint32_t* thumb = px.data() + static_cast<size_t>(headW_ * headH_);
@@ -37,7 +38,8 @@ void TCatalogueBitmap::drawPart(TCanvas& canvas, int x, int y, const uint32_t* p
     static TBitmap scratch;
     scratch.SetSize(w, h);
     for (int row = 0; row < h; ++row)
-        std::memcpy(scratch.ScanLine(row), px + static_cast<size_t>(row * w), static_cast<size_t>(w) * sizeof(uint32_t));
+        std::memcpy(scratch.ScanLine(row), px + static_cast<size_t>(row * w),
+                    static_cast<size_t>(w) * sizeof(uint32_t));
     canvas.Draw(x, y, scratch);
 }
 

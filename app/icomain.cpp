@@ -49,8 +49,7 @@ int64_t MonotonicMs()
 }
 } // namespace
 
-template <class T>
-T* TMainForm::Find(const char* name)
+template <class T> T* TMainForm::Find(const char* name)
 {
     return FormPart<T>(*this, name, "main window");
 }
@@ -159,7 +158,8 @@ void TMainForm::FormCreate(TObject*)
 void TMainForm::FormShow(TObject*)
 {
     const bool hints = SettingsFile && SettingsFile->ReadBool("General", "Hints", false);
-    const bool icons = startPath_.Icons.value_or(!SettingsFile || SettingsFile->ReadBool("General", "Icons", true));
+    const bool icons =
+        startPath_.Icons.value_or(!SettingsFile || SettingsFile->ReadBool("General", "Icons", true));
     // The caption bar's hint and mode buttons show the settings; the window then takes its
     // mode and hint switch from them.
     Ks->Button(cbHints)->SetDown(hints);
@@ -433,7 +433,8 @@ void TMainForm::GridClick(TObject*)
     const TGraphic& image = *Catalogue->Image(index);
     RenderOnSilver(*RenderBitmap, image);
     if (!IcoMode)
-        BmpPanel->SetCaption(" BMP size = " + std::to_string(image.Width()) + " x " + std::to_string(image.Height()));
+        BmpPanel->SetCaption(" BMP size = " + std::to_string(image.Width()) + " x " +
+                             std::to_string(image.Height()));
     ScaleIntoSurface(Surface(), *RenderBitmap, Image->Width(), Image->Height());
     UpdateGlyph();
 }

@@ -137,8 +137,7 @@ public:
     void SizerMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
 
 private:
-    template <class T>
-    T* Find(const char* name);
+    template <class T> T* Find(const char* name);
     // Where the command line asked the window to start, decided in the create step.
     TStartPath startPath_;
     // The bitmap in the image control's picture, made at the control's size when there is none.

@@ -2,7 +2,10 @@
 #include "platform/ui/formreader.h"
 
 // Characters reach the window's key handling whatever the grid's options say.
-LRESULT TMyGrid::GetDialogCode() { return DialogCode; }
+LRESULT TMyGrid::GetDialogCode()
+{
+    return DialogCode;
+}
 
 void RegisterMyGrid()
 {

@@ -41,11 +41,20 @@ std::string LowerCaseAscii(const std::string& s)
     return out;
 }
 
-void ShowInfo(const std::string& text) { MessageDlg(text, mtInformation, mbOK); }
+void ShowInfo(const std::string& text)
+{
+    MessageDlg(text, mtInformation, mbOK);
+}
 
-bool AskYesNo(const std::string& text) { return MessageDlg(text, mtConfirmation, mbYes | mbNo) == mrYes; }
+bool AskYesNo(const std::string& text)
+{
+    return MessageDlg(text, mtConfirmation, mbYes | mbNo) == mrYes;
+}
 
-void ShowError(const std::string& text) { MessageDlg(text, mtError, mbOK); }
+void ShowError(const std::string& text)
+{
+    MessageDlg(text, mtError, mbOK);
+}
 
 bool DirExists(const std::string& dir)
 {

@@ -45,7 +45,8 @@ std::vector<uint8_t> PngIcon(const QImage& image)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    return BuildIco({PngEntry(image.width(), image.height(), std::vector<uint8_t>(bytes.begin(), bytes.end()))});
+    return BuildIco(
+        {PngEntry(image.width(), image.height(), std::vector<uint8_t>(bytes.begin(), bytes.end()))});
 }
 
 // What large icons look like: a shaded disc with a soft edge on a transparent ground.

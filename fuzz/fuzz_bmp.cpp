@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EInvalidGraphic&) {
         return 0;
     }
-    if (image.Width < 0 || image.Height < 0 || image.Pixels.size() != size_t(image.Width) * size_t(image.Height))
+    if (image.Width < 0 || image.Height < 0 ||
+        image.Pixels.size() != size_t(image.Width) * size_t(image.Height))
         std::abort();
     if (image.Pixels.size() > (1u << 20))
         return 0;

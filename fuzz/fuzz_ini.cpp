@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t cut = std::min<size_t>(size / 2, 40);
     const std::string fromInput(text.substr(0, cut));
     const std::string sections[] = {"General", "general", fromInput};
-    const std::string keys[] = {"SrcDirectory", "Left", "Icons", fromInput, std::string(text.substr(cut, 40))};
+    const std::string keys[] = {"SrcDirectory", "Left", "Icons", fromInput,
+                                std::string(text.substr(cut, 40))};
     for (const std::string& section : sections) {
         for (const std::string& key : keys) {
             const std::string value = ini.ReadString(section, key, "\x01");

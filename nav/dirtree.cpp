@@ -24,9 +24,15 @@ bool StartsSearch(char k)
            k == '@' || k == '[' || k == ']';
 }
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperChar(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool BeginsWith(const std::string& text, char k) { return !text.empty() && UpperChar(text[0]) == k; }
+bool BeginsWith(const std::string& text, char k)
+{
+    return !text.empty() && UpperChar(text[0]) == k;
+}
 
 // Releases a search record however the loop over it ends.
 struct SearchGuard {
@@ -118,7 +124,10 @@ TDirTree::TDirTree(TComponent* owner) : TMyCustomOutline(owner)
 
 TDirTree::~TDirTree() = default;
 
-std::string TDirTree::ApplyCase(const std::string& s) const { return convert_ ? convert_(s) : s; }
+std::string TDirTree::ApplyCase(const std::string& s) const
+{
+    return convert_ ? convert_(s) : s;
+}
 
 void TDirTree::SetDirectory(const std::string& path)
 {
@@ -292,7 +301,8 @@ bool TDirTree::AddDirectory(const std::string& name)
     // a name spelled otherwise than the tree spells it) does the search go through the whole
     // tree, which then normally settles on the drive node.
     int target = 0;
-    for (int child = selected->GetFirstChild(); child != -1 && target == 0; child = selected->GetNextChild(child))
+    for (int child = selected->GetFirstChild(); child != -1 && target == 0;
+         child = selected->GetNextChild(child))
         if (Items(child)->Text() == name)
             target = child;
     if (target == 0)

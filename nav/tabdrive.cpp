@@ -8,10 +8,16 @@
 
 namespace {
 
-char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperChar(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The kind rides on the tab as its attached object, as a number, never dereferenced.
-TObject* KindAsObject(int kind) { return reinterpret_cast<TObject*>(static_cast<intptr_t>(kind)); }
+TObject* KindAsObject(int kind)
+{
+    return reinterpret_cast<TObject*>(static_cast<intptr_t>(kind));
+}
 
 // Restores the previous error mode however the guarded call ends.
 struct ErrorModeGuard {
@@ -32,8 +38,14 @@ TTabDrive::~TTabDrive() = default;
 
 // The DOS view knows each drive's kind from its table, so it stands in for the CD-ROM
 // extension's drive check and the boot-sector probe; no disk is read.
-bool TTabDrive::IsCDROMDrive(int n) { return ::GetDriveKind(n) == DRIVE_CDROM; }
-bool TTabDrive::IsRAMDisk(int n) { return ::GetDriveKind(n) == DRIVE_RAMDISK; }
+bool TTabDrive::IsCDROMDrive(int n)
+{
+    return ::GetDriveKind(n) == DRIVE_CDROM;
+}
+bool TTabDrive::IsRAMDisk(int n)
+{
+    return ::GetDriveKind(n) == DRIVE_RAMDISK;
+}
 
 int TTabDrive::GetDriveKind(int n)
 {

@@ -65,7 +65,7 @@ private:
     bool autoRepeat_ = true;
     int repeatDelay_ = 400;
     int repeatInterval_ = 100;
-    TOvcSpinState state_ = ssNormal; // the part held down
+    TOvcSpinState state_ = ssNormal;   // the part held down
     TOvcSpinState pressed_ = ssNoPart; // the part the press began on
     std::unique_ptr<TTimer> timer_;
 };

@@ -19,7 +19,10 @@
 
 namespace dosfs_detail {
 
-char asciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char asciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string joinHost(const std::string& dir, const std::string& name)
 {
@@ -94,8 +97,8 @@ static std::string matchIgnoringCase(const std::string& dir, const std::string& 
     if (stat(dir.c_str(), &st) != 0)
         return "";
     for (const Listing& m : memos) {
-        if (m.dir == dir && m.dev == st.st_dev && m.ino == st.st_ino && m.changed.tv_sec == st.st_mtim.tv_sec &&
-            m.changed.tv_nsec == st.st_mtim.tv_nsec) {
+        if (m.dir == dir && m.dev == st.st_dev && m.ino == st.st_ino &&
+            m.changed.tv_sec == st.st_mtim.tv_sec && m.changed.tv_nsec == st.st_mtim.tv_nsec) {
             const auto it = m.byFoldedName.find(FoldCase(name));
             return it == m.byFoldedName.end() ? "" : it->second;
         }
@@ -308,7 +311,10 @@ int DosErrorFromErrno(int err)
     }
 }
 
-void RaiseDosError(int code, const std::string& path) { throw EInOutError(code, DosErrorText(code) + ": " + path); }
+void RaiseDosError(int code, const std::string& path)
+{
+    throw EInOutError(code, DosErrorText(code) + ": " + path);
+}
 
 bool ValidDosName(std::string_view name)
 {
@@ -478,8 +484,8 @@ void MkDir(const std::string& path)
     if (mkdir(r.host.c_str(), 0777) != 0) {
         const int err = errno;
         // DOS answers "access denied" for a directory that exists already.
-        RaiseDosError(err == EEXIST ? deAccessDenied : (err == ENOENT ? dePathNotFound : DosErrorFromErrno(err)),
-                      path);
+        RaiseDosError(
+            err == EEXIST ? deAccessDenied : (err == ENOENT ? dePathNotFound : DosErrorFromErrno(err)), path);
     }
 }
 
@@ -547,7 +553,8 @@ bool RenameFile(const std::string& oldName, const std::string& newName)
         if (to.names.empty())
             return false;
         Resolved target = resolveDosPath(to, newName);
-        struct stat a {}, b {};
+        struct stat a {
+        }, b{};
         if (lstat(from.c_str(), &a) != 0)
             return false;
         if (lstat(target.host.c_str(), &b) == 0) {

@@ -64,10 +64,10 @@ std::string unescapeMountField(const std::string& field)
 bool isPseudoFs(const std::string& type)
 {
     static const char* const pseudo[] = {
-        "proc",      "sysfs",     "cgroup",     "cgroup2",    "devpts",      "devtmpfs", "securityfs",
-        "debugfs",   "tracefs",   "pstore",     "bpf",        "mqueue",      "hugetlbfs", "configfs",
-        "fusectl",   "binfmt_misc", "autofs",   "efivarfs",   "rpc_pipefs",  "nsfs",     "selinuxfs",
-        "overlay",   "aufs",      "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "nfsd",  "rootfs",
+        "proc",    "sysfs",       "cgroup",          "cgroup2",     "devpts",     "devtmpfs",  "securityfs",
+        "debugfs", "tracefs",     "pstore",          "bpf",         "mqueue",     "hugetlbfs", "configfs",
+        "fusectl", "binfmt_misc", "autofs",          "efivarfs",    "rpc_pipefs", "nsfs",      "selinuxfs",
+        "overlay", "aufs",        "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "nfsd",      "rootfs",
     };
     return std::any_of(std::begin(pseudo), std::end(pseudo), [&](const char* p) { return type == p; });
 }
@@ -110,9 +110,9 @@ std::vector<Mount> parseMounts(const std::string& text)
         if (m.point.empty() || m.point[0] != '/')
             continue;
         // A later mount on the same point hides the earlier one.
-        mounts.erase(std::remove_if(mounts.begin(), mounts.end(),
-                                    [&](const Mount& o) { return o.point == m.point; }),
-                     mounts.end());
+        mounts.erase(
+            std::remove_if(mounts.begin(), mounts.end(), [&](const Mount& o) { return o.point == m.point; }),
+            mounts.end());
         mounts.push_back(std::move(m));
     }
     return mounts;
@@ -252,7 +252,8 @@ std::optional<std::vector<DriveEntry>> ParseDriveTable(const std::string& text)
     }
     if (table.empty())
         return std::nullopt;
-    std::sort(table.begin(), table.end(), [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
+    std::sort(table.begin(), table.end(),
+              [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
     return table;
 }
 
@@ -264,8 +265,8 @@ std::vector<DriveEntry> DefaultDriveTable(const MountFacts& facts)
 
     std::string home = normalizeRoot(facts.home);
     struct stat st {};
-    const bool haveHome = !home.empty() && home[0] == '/' && home != "/" && stat(home.c_str(), &st) == 0 &&
-                          S_ISDIR(st.st_mode);
+    const bool haveHome =
+        !home.empty() && home[0] == '/' && home != "/" && stat(home.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (haveHome) {
         // The home directory is the kind of the file system it lives on.
         const Mount* holder = nullptr;
@@ -309,7 +310,8 @@ std::vector<DriveEntry> DefaultDriveTable(const MountFacts& facts)
     };
     assign(removable, "ABDEFGIJKLMNOPQRSTUVWXYZ");
     assign(others, "DEFGIJKLMNOPQRSTUVWXYZ");
-    std::sort(table.begin(), table.end(), [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
+    std::sort(table.begin(), table.end(),
+              [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
     return table;
 }
 
@@ -374,7 +376,8 @@ int64_t DiskFree(int n)
     if (!d)
         return -1;
     struct stat st {};
-    if (stat(d->hostRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(d->hostRoot.c_str(), R_OK | X_OK) != 0)
+    if (stat(d->hostRoot.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        access(d->hostRoot.c_str(), R_OK | X_OK) != 0)
         return -1;
     struct statvfs vfs {};
     if (statvfs(d->hostRoot.c_str(), &vfs) != 0)
@@ -389,4 +392,7 @@ unsigned SetErrorMode(unsigned mode)
     return old;
 }
 
-uint32_t GetWinFlags() { return WF_PMODE | WF_CPU486 | WF_ENHANCED | WF_WINNT; }
+uint32_t GetWinFlags()
+{
+    return WF_PMODE | WF_CPU486 | WF_ENHANCED | WF_WINNT;
+}

@@ -164,7 +164,10 @@ void WriteFileReplacing(const std::string& fileName, const std::vector<uint8_t>&
     WriteFileReplacing(fileName, bytesWriter(bytes));
 }
 
-void WriteFileReplacing(const HostPath& file, const StreamWriter& write) { writeReplacing(file.path, file.path, write); }
+void WriteFileReplacing(const HostPath& file, const StreamWriter& write)
+{
+    writeReplacing(file.path, file.path, write);
+}
 
 void WriteFileReplacing(const HostPath& file, const std::vector<uint8_t>& bytes)
 {
@@ -182,7 +185,10 @@ void WriteFileExclusive(const std::string& fileName, const std::vector<uint8_t>&
     WriteFileExclusive(fileName, bytesWriter(bytes));
 }
 
-void WriteFileExclusive(const HostPath& file, const StreamWriter& write) { writeExclusive(file.path, file.path, write); }
+void WriteFileExclusive(const HostPath& file, const StreamWriter& write)
+{
+    writeExclusive(file.path, file.path, write);
+}
 
 void WriteFileExclusive(const HostPath& file, const std::vector<uint8_t>& bytes)
 {

@@ -84,7 +84,8 @@ int nextMatch(TSearchRec& f)
         // most of its time walking the same path again for every entry.
         const int at = dirfd(s->dir);
         struct stat st {};
-        if (fstatat(at, name.c_str(), &st, 0) != 0 && fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (fstatat(at, name.c_str(), &st, 0) != 0 &&
+            fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished since it was listed
         const std::string host = joinHost(s->hostDir, name);
         const int attr = attributesOf(name, st);
@@ -111,7 +112,8 @@ bool MatchesMask(const std::string& name, const std::string& mask)
     if (globMatch(name, mask))
         return true;
     // "name.*" matches a name without any extension as well, as DOS has it.
-    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
+    if (mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos)
         return globMatch(name, mask.substr(0, mask.size() - 2));
     return false;
 }
@@ -123,9 +125,10 @@ int32_t DosDateTime(int64_t unixSeconds)
     if (!localtime_r(&t, &tm) || tm.tm_year < 80)
         return (1 << 21) | (1 << 16);
     const int year = std::min(tm.tm_year - 80, 127);
-    return static_cast<int32_t>((static_cast<uint32_t>(year) << 25) | (static_cast<uint32_t>(tm.tm_mon + 1) << 21) |
-                                (static_cast<uint32_t>(tm.tm_mday) << 16) | (static_cast<uint32_t>(tm.tm_hour) << 11) |
-                                (static_cast<uint32_t>(tm.tm_min) << 5) | static_cast<uint32_t>(tm.tm_sec / 2));
+    return static_cast<int32_t>(
+        (static_cast<uint32_t>(year) << 25) | (static_cast<uint32_t>(tm.tm_mon + 1) << 21) |
+        (static_cast<uint32_t>(tm.tm_mday) << 16) | (static_cast<uint32_t>(tm.tm_hour) << 11) |
+        (static_cast<uint32_t>(tm.tm_min) << 5) | static_cast<uint32_t>(tm.tm_sec / 2));
 }
 
 int FindFirst(const std::string& path, int attr, TSearchRec& f)
@@ -165,6 +168,12 @@ int FindFirst(const std::string& path, int attr, TSearchRec& f)
     return rc;
 }
 
-int FindNext(TSearchRec& f) { return nextMatch(f); }
+int FindNext(TSearchRec& f)
+{
+    return nextMatch(f);
+}
 
-void FindClose(TSearchRec& f) { f.state_.reset(); }
+void FindClose(TSearchRec& f)
+{
+    f.state_.reset();
+}

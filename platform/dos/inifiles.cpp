@@ -10,7 +10,10 @@ namespace {
 // A settings file larger than this is not a settings file; the rest is not read.
 constexpr size_t kMaxIniBytes = 4 * 1024 * 1024;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trim(std::string_view s)
 {
@@ -42,7 +45,8 @@ std::vector<uint8_t> readSettings(const HostPath& file)
         std::vector<uint8_t> bytes;
         uint8_t chunk[16 * 1024];
         while (bytes.size() < kMaxIniBytes) {
-            const int64_t n = in.Read(chunk, static_cast<int64_t>(std::min(sizeof chunk, kMaxIniBytes - bytes.size())));
+            const int64_t n =
+                in.Read(chunk, static_cast<int64_t>(std::min(sizeof chunk, kMaxIniBytes - bytes.size())));
             if (n <= 0)
                 break;
             bytes.insert(bytes.end(), chunk, chunk + n);
@@ -96,7 +100,8 @@ void TIniFile::parse(std::string_view text)
             continue;
         if (line.front() == '[') {
             const size_t close = line.find(']');
-            section = std::string(trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
+            section =
+                std::string(trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)));
             inSection = sections_.insert(upperCase(section)).second;
             continue;
         }

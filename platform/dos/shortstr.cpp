@@ -39,7 +39,10 @@ std::string CutText(std::string_view text, size_t maxChars)
     return std::string(text.substr(0, i));
 }
 
-bool FitsIn(std::string_view text, size_t maxChars) { return TextLength(text) <= maxChars; }
+bool FitsIn(std::string_view text, size_t maxChars)
+{
+    return TextLength(text) <= maxChars;
+}
 
 std::string CheckedPath(std::string_view path)
 {

@@ -15,7 +15,10 @@ size_t TextLength(std::string_view text);
 size_t CharacterBytes(std::string_view text, size_t i);
 // The first maxChars characters of text (all of it when it is shorter).
 std::string CutText(std::string_view text, size_t maxChars = kMaxTextLength);
-inline std::string CutPath(std::string_view path) { return CutText(path, kMaxPathLength); }
+inline std::string CutPath(std::string_view path)
+{
+    return CutText(path, kMaxPathLength);
+}
 bool FitsIn(std::string_view text, size_t maxChars);
 
 // For a file operation on a path built from parts: the path itself when it fits in 79

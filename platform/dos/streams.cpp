@@ -338,4 +338,7 @@ std::vector<uint8_t> ReadFileBytes(const HostPath& file, const TReadBound& bound
     return readAll(in, bound);
 }
 
-std::vector<uint8_t> ReadStreamBytes(TFileStream& in, const TReadBound& bound) { return readAll(in, bound); }
+std::vector<uint8_t> ReadStreamBytes(TFileStream& in, const TReadBound& bound)
+{
+    return readAll(in, bound);
+}

@@ -312,7 +312,8 @@ void TCanvas::FillRect(const TRect& r)
 void TCanvas::FrameRect(const TRect& r)
 {
     const TRect n = gfx::normalized(r);
-    const TRegion frame = TRegion(n).Difference(TRegion(Rect(n.Left + 1, n.Top + 1, n.Right - 1, n.Bottom - 1)));
+    const TRegion frame =
+        TRegion(n).Difference(TRegion(Rect(n.Left + 1, n.Top + 1, n.Right - 1, n.Bottom - 1)));
     fillRegion(frame, brushPattern(), pmCopy);
 }
 
@@ -391,13 +392,19 @@ namespace {
 // Dash lengths of the styled one-pixel pens: on, off, on, off, ...
 const std::vector<int>& dashes(TPenStyle s)
 {
-    static const std::vector<int> none, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+    static const std::vector<int> none, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
+        dashDotDot{9, 3, 3, 3, 3, 3};
     switch (s) {
-    case psDash: return dash;
-    case psDot: return dot;
-    case psDashDot: return dashDot;
-    case psDashDotDot: return dashDotDot;
-    default: return none;
+    case psDash:
+        return dash;
+    case psDot:
+        return dot;
+    case psDashDot:
+        return dashDot;
+    case psDashDotDot:
+        return dashDotDot;
+    default:
+        return none;
     }
 }
 
@@ -450,7 +457,8 @@ void TCanvas::stroke(const std::vector<TPoint>& pts, bool closed)
              std::max(a.Y, b.Y) + hi <= area.Top || std::min(a.Y, b.Y) + lo >= area.Bottom) &&
             dash.empty())
             return;
-        const int64_t dx = std::abs(static_cast<int64_t>(b.X) - a.X), dy = -std::abs(static_cast<int64_t>(b.Y) - a.Y);
+        const int64_t dx = std::abs(static_cast<int64_t>(b.X) - a.X),
+                      dy = -std::abs(static_cast<int64_t>(b.Y) - a.Y);
         const int sx = a.X < b.X ? 1 : -1, sy = a.Y < b.Y ? 1 : -1;
         int64_t err = dx + dy;
         int x = a.X, y = a.Y;
@@ -547,7 +555,9 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
     }
     int lo, hi;
     penExtent(pen_, lo, hi);
-    const TRect outer = pen_.Style() == psInsideFrame ? r : Rect(r.Left + lo, r.Top + lo, r.Right - 1 + hi, r.Bottom - 1 + hi);
+    const TRect outer = pen_.Style() == psInsideFrame
+                            ? r
+                            : Rect(r.Left + lo, r.Top + lo, r.Right - 1 + hi, r.Bottom - 1 + hi);
     const TRect inner = pen_.Style() == psInsideFrame
                             ? Rect(r.Left + hi, r.Top + hi, r.Right - hi, r.Bottom - hi)
                             : Rect(r.Left + hi, r.Top + hi, r.Right - 1 + lo, r.Bottom - 1 + lo);
@@ -631,12 +641,12 @@ SourceView TCanvas::view(const TBitmap& bitmap) const
 namespace {
 
 struct BlitJob {
-    TRect Dest;                   // clipped, surface coordinates
-    std::vector<int> Cols, Rows;  // source column / row per destination column / row; -1 none
+    TRect Dest;                  // clipped, surface coordinates
+    std::vector<int> Cols, Rows; // source column / row per destination column / row; -1 none
     const uint32_t* Src = nullptr;
     int SrcStride = 0;
-    bool MonoSource = false;      // map white to Back and black to Text
-    bool MonoDest = false;        // map a colour source's background colour to white, else black
+    bool MonoSource = false; // map white to Back and black to Text
+    bool MonoDest = false;   // map a colour source's background colour to white, else black
     uint32_t Back = 0, Text = 0, SrcBack = 0;
     const Pattern* Pat = nullptr;
 };
@@ -748,8 +758,10 @@ void TCanvas::blit(TRect dest, const SourceView* src, TRect srcRect, uint32_t ro
     }
     if (usesS) {
         const int sx0 = srcRect.Left + src->Origin.X, sy0 = srcRect.Top + src->Origin.Y;
-        j.Cols = stretchMap(sd.Left, j.Dest.Left, j.Dest.Right, sd.Width(), sx0, srcRect.Width(), flipX, src->Width);
-        j.Rows = stretchMap(sd.Top, j.Dest.Top, j.Dest.Bottom, sd.Height(), sy0, srcRect.Height(), flipY, src->Height);
+        j.Cols = stretchMap(sd.Left, j.Dest.Left, j.Dest.Right, sd.Width(), sx0, srcRect.Width(), flipX,
+                            src->Width);
+        j.Rows = stretchMap(sd.Top, j.Dest.Top, j.Dest.Bottom, sd.Height(), sy0, srcRect.Height(), flipY,
+                            src->Height);
         j.Src = src->Bits;
         j.SrcStride = src->Stride;
         if (src->Surface == surface_) {
@@ -764,32 +776,61 @@ void TCanvas::blit(TRect dest, const SourceView* src, TRect srcRect, uint32_t ro
     }
     const uint8_t t = RopTable(rop);
     // A plain copy at the same size moves whole rows.
-    if (t == 0xCC && !j.MonoSource && !j.MonoDest && !flipX && srcRect.Width() == dest.Width() && !j.Cols.empty() &&
-        j.Cols.front() >= 0 && j.Cols.back() == j.Cols.front() + static_cast<int>(j.Cols.size()) - 1) {
+    if (t == 0xCC && !j.MonoSource && !j.MonoDest && !flipX && srcRect.Width() == dest.Width() &&
+        !j.Cols.empty() && j.Cols.front() >= 0 &&
+        j.Cols.back() == j.Cols.front() + static_cast<int>(j.Cols.size()) - 1) {
         for (int y = j.Dest.Top; y < j.Dest.Bottom; ++y) {
             const int sy = j.Rows[static_cast<size_t>(y - j.Dest.Top)];
             if (sy >= 0)
-                std::memmove(surface_->ScanLine(y) + j.Dest.Left, j.Src + static_cast<size_t>(sy) * j.SrcStride + j.Cols.front(),
+                std::memmove(surface_->ScanLine(y) + j.Dest.Left,
+                             j.Src + static_cast<size_t>(sy) * j.SrcStride + j.Cols.front(),
                              sizeof(uint32_t) * j.Cols.size());
         }
         finish(j.Dest);
         return;
     }
     switch (t) {
-    case 0xCC: runBlit(*surface_, j, [](uint32_t, uint32_t s, uint32_t) { return s; }); break;
-    case 0xEE: runBlit(*surface_, j, [](uint32_t d, uint32_t s, uint32_t) { return d | s; }); break;
-    case 0x88: runBlit(*surface_, j, [](uint32_t d, uint32_t s, uint32_t) { return d & s; }); break;
-    case 0x66: runBlit(*surface_, j, [](uint32_t d, uint32_t s, uint32_t) { return d ^ s; }); break;
-    case 0xBB: runBlit(*surface_, j, [](uint32_t d, uint32_t s, uint32_t) { return d | ~s; }); break;
-    case 0x33: runBlit(*surface_, j, [](uint32_t, uint32_t s, uint32_t) { return ~s; }); break;
-    case 0xF0: runBlit(*surface_, j, [](uint32_t, uint32_t, uint32_t p) { return p; }); break;
-    case 0xA0: runBlit(*surface_, j, [](uint32_t d, uint32_t, uint32_t p) { return d & p; }); break;
-    case 0x5A: runBlit(*surface_, j, [](uint32_t d, uint32_t, uint32_t p) { return d ^ p; }); break;
-    case 0x55: runBlit(*surface_, j, [](uint32_t d, uint32_t, uint32_t) { return ~d; }); break;
-    case 0x00: runBlit(*surface_, j, [](uint32_t, uint32_t, uint32_t) { return 0u; }); break;
-    case 0xFF: runBlit(*surface_, j, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }); break;
-    case 0xAA: return; // the destination as it is
-    default: runBlit(*surface_, j, [t](uint32_t d, uint32_t s, uint32_t p) { return EvalRop3(t, d, s, p); }); break;
+    case 0xCC:
+        runBlit(*surface_, j, [](uint32_t, uint32_t s, uint32_t) { return s; });
+        break;
+    case 0xEE:
+        runBlit(*surface_, j, [](uint32_t d, uint32_t s, uint32_t) { return d | s; });
+        break;
+    case 0x88:
+        runBlit(*surface_, j, [](uint32_t d, uint32_t s, uint32_t) { return d & s; });
+        break;
+    case 0x66:
+        runBlit(*surface_, j, [](uint32_t d, uint32_t s, uint32_t) { return d ^ s; });
+        break;
+    case 0xBB:
+        runBlit(*surface_, j, [](uint32_t d, uint32_t s, uint32_t) { return d | ~s; });
+        break;
+    case 0x33:
+        runBlit(*surface_, j, [](uint32_t, uint32_t s, uint32_t) { return ~s; });
+        break;
+    case 0xF0:
+        runBlit(*surface_, j, [](uint32_t, uint32_t, uint32_t p) { return p; });
+        break;
+    case 0xA0:
+        runBlit(*surface_, j, [](uint32_t d, uint32_t, uint32_t p) { return d & p; });
+        break;
+    case 0x5A:
+        runBlit(*surface_, j, [](uint32_t d, uint32_t, uint32_t p) { return d ^ p; });
+        break;
+    case 0x55:
+        runBlit(*surface_, j, [](uint32_t d, uint32_t, uint32_t) { return ~d; });
+        break;
+    case 0x00:
+        runBlit(*surface_, j, [](uint32_t, uint32_t, uint32_t) { return 0u; });
+        break;
+    case 0xFF:
+        runBlit(*surface_, j, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; });
+        break;
+    case 0xAA:
+        return; // the destination as it is
+    default:
+        runBlit(*surface_, j, [t](uint32_t d, uint32_t s, uint32_t p) { return EvalRop3(t, d, s, p); });
+        break;
     }
     finish(j.Dest);
 }
@@ -809,13 +850,15 @@ void TCanvas::PatBlt(int x, int y, int w, int h, uint32_t rop)
     blit(Rect(x, y, x + w, y + h), nullptr, TRect{}, rop, true);
 }
 
-void TCanvas::StretchBlt(int x, int y, int w, int h, const TCanvas* src, int sx, int sy, int sw, int sh, uint32_t rop)
+void TCanvas::StretchBlt(int x, int y, int w, int h, const TCanvas* src, int sx, int sy, int sw, int sh,
+                         uint32_t rop)
 {
     const SourceView v = src ? view(*src) : SourceView{};
     blit(Rect(x, y, x + w, y + h), src ? &v : nullptr, Rect(sx, sy, sx + sw, sy + sh), rop, true);
 }
 
-void TCanvas::StretchBlt(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, int sw, int sh, uint32_t rop)
+void TCanvas::StretchBlt(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, int sw, int sh,
+                         uint32_t rop)
 {
     const SourceView v = view(src);
     blit(Rect(x, y, x + w, y + h), &v, Rect(sx, sy, sx + sw, sy + sh), rop, true);
@@ -852,8 +895,10 @@ void TCanvas::BrushCopy(const TRect& destRect, const TBitmap& bitmap, const TRec
     const TRect d = gfx::intersect(sd, clip);
     if (d.IsEmpty())
         return;
-    const std::vector<int> cols = stretchMap(sd.Left, d.Left, d.Right, sd.Width(), src.Left, src.Width(), false, bitmap.Width());
-    const std::vector<int> rows = stretchMap(sd.Top, d.Top, d.Bottom, sd.Height(), src.Top, src.Height(), false, bitmap.Height());
+    const std::vector<int> cols =
+        stretchMap(sd.Left, d.Left, d.Right, sd.Width(), src.Left, src.Width(), false, bitmap.Width());
+    const std::vector<int> rows =
+        stretchMap(sd.Top, d.Top, d.Bottom, sd.Height(), src.Top, src.Height(), false, bitmap.Height());
     const uint32_t keyPx = ColorToPixel(ColorToRGB(key) & 0xFFFFFF);
     Pattern fill = brushPattern();
     if (fill.None)

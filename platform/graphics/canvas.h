@@ -28,7 +28,11 @@ class TPen {
 public:
     TPen() = default;
     TPen(const TPen& o) { Assign(o); }
-    TPen& operator=(const TPen& o) { Assign(o); return *this; }
+    TPen& operator=(const TPen& o)
+    {
+        Assign(o);
+        return *this;
+    }
     void Assign(const TPen& o); // everything but OnChange
 
     TColor Color() const { return color_; }
@@ -43,20 +47,37 @@ public:
     std::function<void()> OnChange;
 
 private:
-    void changed() { if (OnChange) OnChange(); }
+    void changed()
+    {
+        if (OnChange)
+            OnChange();
+    }
     TColor color_ = clBlack;
     int width_ = 1;
     TPenStyle style_ = psSolid;
     TPenMode mode_ = pmCopy;
 };
 
-enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+enum TBrushStyle {
+    bsSolid,
+    bsClear,
+    bsHorizontal,
+    bsVertical,
+    bsFDiagonal,
+    bsBDiagonal,
+    bsCross,
+    bsDiagCross
+};
 
 class TBrush {
 public:
     TBrush() = default;
     TBrush(const TBrush& o) { Assign(o); }
-    TBrush& operator=(const TBrush& o) { Assign(o); return *this; }
+    TBrush& operator=(const TBrush& o)
+    {
+        Assign(o);
+        return *this;
+    }
     void Assign(const TBrush& o); // everything but OnChange; the pattern is shared, not copied
 
     TColor Color() const { return color_; }
@@ -71,7 +92,11 @@ public:
     std::function<void()> OnChange;
 
 private:
-    void changed() { if (OnChange) OnChange(); }
+    void changed()
+    {
+        if (OnChange)
+            OnChange();
+    }
     TColor color_ = clWhite;
     TBrushStyle style_ = bsSolid;
     std::shared_ptr<const TBitmap> bitmap_;
@@ -170,8 +195,11 @@ public:
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
     void RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight);
     void Polygon(const TPoint* points, int count);
-    void Polygon(const std::vector<TPoint>& points) { Polygon(points.data(), static_cast<int>(points.size())); }
-    void FillRgn(const TRegion& region);                          // with the brush
+    void Polygon(const std::vector<TPoint>& points)
+    {
+        Polygon(points.data(), static_cast<int>(points.size()));
+    }
+    void FillRgn(const TRegion& region);                         // with the brush
     void FrameRgn(const TRegion& region, int width, int height); // border inside the edge, brush
 
     TColor Pixel(int x, int y) const; // -1 outside the surface or clip, or when unbound
@@ -204,8 +232,10 @@ public:
     void BitBlt(int x, int y, int w, int h, const TCanvas* src, int sx, int sy, uint32_t rop);
     void BitBlt(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, uint32_t rop);
     void PatBlt(int x, int y, int w, int h, uint32_t rop);
-    void StretchBlt(int x, int y, int w, int h, const TCanvas* src, int sx, int sy, int sw, int sh, uint32_t rop);
-    void StretchBlt(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, int sw, int sh, uint32_t rop);
+    void StretchBlt(int x, int y, int w, int h, const TCanvas* src, int sx, int sy, int sw, int sh,
+                    uint32_t rop);
+    void StretchBlt(int x, int y, int w, int h, const TBitmap& src, int sx, int sy, int sw, int sh,
+                    uint32_t rop);
 
     // Raw view for drawing code of this layer (icons, bitmaps): the surface rectangle that is
     // drawable, or false when unbound or nothing is.
@@ -244,7 +274,8 @@ private:
 };
 
 // The handle-style calls, for code written against the windowing system.
-inline bool BitBlt(TCanvas& dest, int x, int y, int w, int h, const TCanvas* src, int sx, int sy, uint32_t rop)
+inline bool BitBlt(TCanvas& dest, int x, int y, int w, int h, const TCanvas* src, int sx, int sy,
+                   uint32_t rop)
 {
     dest.BitBlt(x, y, w, h, src, sx, sy, rop);
     return true;
@@ -264,7 +295,10 @@ inline HPALETTE SelectPalette(TCanvas& canvas, HPALETTE palette, bool forceBackg
 {
     return canvas.SelectPalette(palette, forceBackground);
 }
-inline int RealizePalette(TCanvas& canvas) { return canvas.RealizePalette(); }
+inline int RealizePalette(TCanvas& canvas)
+{
+    return canvas.RealizePalette();
+}
 inline bool FillRgn(TCanvas& canvas, HRGN region)
 {
     if (region)

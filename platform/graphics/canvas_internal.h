@@ -15,7 +15,8 @@ inline int floorMod(int64_t a, int m)
 
 inline TRect intersect(const TRect& a, const TRect& b)
 {
-    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+    TRect r{std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
+            std::min(a.Bottom, b.Bottom)};
     if (r.IsEmpty())
         return TRect{};
     return r;

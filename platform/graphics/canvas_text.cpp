@@ -144,7 +144,8 @@ void TCanvas::drawTextLine(int x, int y, const std::u16string& text, const std::
                 continue;
             const int ux = box.Left + m.horizontalAdvance(s.left(u));
             const int uw = m.horizontalAdvance(s.mid(u, 1));
-            p.fillRect(QRect(ux, box.Top + m.ascent() + std::max(1, m.underlinePos()), uw, std::max(1, m.lineWidth())),
+            p.fillRect(QRect(ux, box.Top + m.ascent() + std::max(1, m.underlinePos()), uw,
+                             std::max(1, m.lineWidth())),
                        QColor::fromRgb(ink));
         }
     }
@@ -159,7 +160,8 @@ void TCanvas::drawTextLine(int x, int y, const std::u16string& text, const std::
 
 int TCanvas::TextWidth(const std::string& text) const
 {
-    return font_.Engine()->Metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return font_.Engine()->Metrics.horizontalAdvance(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 int TCanvas::TextHeight(const std::string&) const

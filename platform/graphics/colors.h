@@ -8,13 +8,28 @@ constexpr TColor RGB(int r, int g, int b)
 {
     return static_cast<TColor>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(TColor c) { return c & 0xFF; }
-constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+constexpr int GetRValue(TColor c)
+{
+    return c & 0xFF;
+}
+constexpr int GetGValue(TColor c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr int GetBValue(TColor c)
+{
+    return (c >> 16) & 0xFF;
+}
 // Palette-relative colour: maps to the nearest entry of the canvas's selected palette.
-constexpr TColor PaletteRGB(int r, int g, int b) { return 0x02000000 | RGB(r, g, b); }
+constexpr TColor PaletteRGB(int r, int g, int b)
+{
+    return 0x02000000 | RGB(r, g, b);
+}
 // Palette-index colour: entry index of the canvas's selected palette.
-constexpr TColor PaletteIndex(int index) { return 0x01000000 | (index & 0xFFFF); }
+constexpr TColor PaletteIndex(int index)
+{
+    return 0x01000000 | (index & 0xFFFF);
+}
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clMaroon = 0x000080;
@@ -70,7 +85,10 @@ enum : int {
     COLOR_MENUHILIGHT = 29,
     COLOR_MENUBAR = 30,
 };
-constexpr TColor SystemColor(int index) { return static_cast<TColor>(0x80000000u | static_cast<uint32_t>(index)); }
+constexpr TColor SystemColor(int index)
+{
+    return static_cast<TColor>(0x80000000u | static_cast<uint32_t>(index));
+}
 
 constexpr TColor clScrollBar = SystemColor(COLOR_SCROLLBAR);
 constexpr TColor clBackground = SystemColor(COLOR_BACKGROUND);

@@ -37,7 +37,8 @@ TLogFont TLogFont::FromRecord(const uint8_t* rec, size_t size)
 std::string TLogFont::FaceName() const
 {
     const void* end = std::memchr(lfFaceName, 0, sizeof lfFaceName);
-    const size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - lfFaceName) : sizeof lfFaceName;
+    const size_t n =
+        end ? static_cast<size_t>(static_cast<const char*>(end) - lfFaceName) : sizeof lfFaceName;
     return std::string(lfFaceName, n);
 }
 
@@ -89,7 +90,8 @@ double cellRatio(const QFont& probe)
 {
     static std::mutex lock;
     static std::map<std::string, double> cache;
-    const std::string key = probe.family().toStdString() + (probe.bold() ? "/b" : "") + (probe.italic() ? "/i" : "");
+    const std::string key =
+        probe.family().toStdString() + (probe.bold() ? "/b" : "") + (probe.italic() ? "/i" : "");
     {
         std::lock_guard<std::mutex> guard(lock);
         auto it = cache.find(key);
@@ -264,8 +266,9 @@ void TFont::SetLogFont(const TLogFont& log)
 {
     name_ = log.FaceName();
     height_ = log.lfHeight;
-    style_ = static_cast<TFontStyles>((log.lfWeight >= 700 ? fsBold : 0) | (log.lfItalic ? fsItalic : 0) |
-                                      (log.lfUnderline ? fsUnderline : 0) | (log.lfStrikeOut ? fsStrikeOut : 0));
+    style_ =
+        static_cast<TFontStyles>((log.lfWeight >= 700 ? fsBold : 0) | (log.lfItalic ? fsItalic : 0) |
+                                 (log.lfUnderline ? fsUnderline : 0) | (log.lfStrikeOut ? fsStrikeOut : 0));
     charSet_ = log.lfCharSet;
     const int pitch = log.lfPitchAndFamily & 3;
     pitch_ = pitch == 1 ? fpFixed : pitch == 2 ? fpVariable : fpDefault;

@@ -83,7 +83,11 @@ public:
     // Takes face, height, weight, italic, underline, strike-out, character set and pitch from a
     // logical-font record (the height as it stands; weight 700 and above is bold).
     void SetLogFont(const TLogFont& log);
-    void SetHandle(HFONT font) { if (font) SetLogFont(font->Log); }
+    void SetHandle(HFONT font)
+    {
+        if (font)
+            SetLogFont(font->Log);
+    }
     TLogFont LogFont() const;
 
     std::function<void()> OnChange;

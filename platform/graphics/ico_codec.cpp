@@ -60,8 +60,8 @@ size_t MaskRowBytes(int width)
 // The DIB header of an entry with every size it implies checked against the entry's bytes.
 struct DibLayout {
     dib::Header Header;
-    bytes::TReader Table; // the colour table as declared
-    bytes::TReader Xor;   // the XOR image
+    bytes::TReader Table;               // the colour table as declared
+    bytes::TReader Xor;                 // the XOR image
     std::optional<bytes::TReader> Mask; // the AND mask, where it follows the XOR image whole
 };
 

@@ -44,7 +44,8 @@ TRegion TRegion::FromRows(int top, const std::vector<std::vector<Span>>& rows)
 namespace {
 
 // Spans of a combination of two span lists, by a sweep over their edges.
-template <typename Op> std::vector<Span> combineSpans(const std::vector<Span>& a, const std::vector<Span>& b, Op op)
+template <typename Op>
+std::vector<Span> combineSpans(const std::vector<Span>& a, const std::vector<Span>& b, Op op)
 {
     std::vector<int> xs;
     xs.reserve(2 * (a.size() + b.size()));
@@ -149,7 +150,8 @@ TRegion TRegion::Offsetted(int dx, int dy) const
 
 bool TRegion::Contains(int x, int y) const
 {
-    auto band = std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.Bottom; });
+    auto band =
+        std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.Bottom; });
     if (band == bands_.end() || band->Top > y)
         return false;
     auto span = std::upper_bound(band->Spans.begin(), band->Spans.end(), x,
@@ -284,8 +286,8 @@ int kindOf(const TRegion& r)
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
-    return new TRegion(Rect(std::min(left, right), std::min(top, bottom), std::max(left, right),
-                            std::max(top, bottom)));
+    return new TRegion(
+        Rect(std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)));
 }
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int cw, int ch)
@@ -308,12 +310,23 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode)
     if (!dest || !a || (mode != RGN_COPY && !b))
         return RGN_ERROR;
     switch (mode) {
-    case RGN_AND: *dest = a->Intersect(*b); break;
-    case RGN_OR: *dest = a->Union(*b); break;
-    case RGN_XOR: *dest = a->Xor(*b); break;
-    case RGN_DIFF: *dest = a->Difference(*b); break;
-    case RGN_COPY: *dest = *a; break;
-    default: return RGN_ERROR;
+    case RGN_AND:
+        *dest = a->Intersect(*b);
+        break;
+    case RGN_OR:
+        *dest = a->Union(*b);
+        break;
+    case RGN_XOR:
+        *dest = a->Xor(*b);
+        break;
+    case RGN_DIFF:
+        *dest = a->Difference(*b);
+        break;
+    case RGN_COPY:
+        *dest = *a;
+        break;
+    default:
+        return RGN_ERROR;
     }
     return kindOf(*dest);
 }

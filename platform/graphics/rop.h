@@ -23,10 +23,22 @@ enum : uint32_t {
     DSTANDPAT = 0x00A000C9,
 };
 
-constexpr uint8_t RopTable(uint32_t rop) { return static_cast<uint8_t>(rop >> 16); }
-constexpr bool RopUsesSource(uint32_t rop) { return ((RopTable(rop) >> 2) ^ RopTable(rop)) & 0x33; }
-constexpr bool RopUsesPattern(uint32_t rop) { return ((RopTable(rop) >> 4) ^ RopTable(rop)) & 0x0F; }
-constexpr bool RopUsesDest(uint32_t rop) { return ((RopTable(rop) >> 1) ^ RopTable(rop)) & 0x55; }
+constexpr uint8_t RopTable(uint32_t rop)
+{
+    return static_cast<uint8_t>(rop >> 16);
+}
+constexpr bool RopUsesSource(uint32_t rop)
+{
+    return ((RopTable(rop) >> 2) ^ RopTable(rop)) & 0x33;
+}
+constexpr bool RopUsesPattern(uint32_t rop)
+{
+    return ((RopTable(rop) >> 4) ^ RopTable(rop)) & 0x0F;
+}
+constexpr bool RopUsesDest(uint32_t rop)
+{
+    return ((RopTable(rop) >> 1) ^ RopTable(rop)) & 0x55;
+}
 
 // Evaluates the truth table bitwise on three words.
 constexpr uint32_t EvalRop3(uint8_t table, uint32_t d, uint32_t s, uint32_t p)
@@ -42,29 +54,59 @@ constexpr uint32_t EvalRop3(uint8_t table, uint32_t d, uint32_t s, uint32_t p)
 
 // Binary raster operations of a pen (the 16 ways a pen mixes with the destination).
 enum TPenMode : uint8_t {
-    pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot,
-    pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+    pmBlack,
+    pmWhite,
+    pmNop,
+    pmNot,
+    pmCopy,
+    pmNotCopy,
+    pmMergePenNot,
+    pmMaskPenNot,
+    pmMergeNotPen,
+    pmMaskNotPen,
+    pmMerge,
+    pmNotMerge,
+    pmMask,
+    pmNotMask,
+    pmXor,
+    pmNotXor
 };
 
 constexpr uint32_t MixPen(TPenMode mode, uint32_t d, uint32_t p)
 {
     switch (mode) {
-    case pmBlack: return 0;
-    case pmWhite: return 0xFFFFFF;
-    case pmNop: return d;
-    case pmNot: return ~d & 0xFFFFFF;
-    case pmCopy: return p;
-    case pmNotCopy: return ~p & 0xFFFFFF;
-    case pmMergePenNot: return (p | ~d) & 0xFFFFFF;
-    case pmMaskPenNot: return p & ~d & 0xFFFFFF;
-    case pmMergeNotPen: return (~p | d) & 0xFFFFFF;
-    case pmMaskNotPen: return ~p & d & 0xFFFFFF;
-    case pmMerge: return p | d;
-    case pmNotMerge: return ~(p | d) & 0xFFFFFF;
-    case pmMask: return p & d;
-    case pmNotMask: return ~(p & d) & 0xFFFFFF;
-    case pmXor: return p ^ d;
-    case pmNotXor: return ~(p ^ d) & 0xFFFFFF;
+    case pmBlack:
+        return 0;
+    case pmWhite:
+        return 0xFFFFFF;
+    case pmNop:
+        return d;
+    case pmNot:
+        return ~d & 0xFFFFFF;
+    case pmCopy:
+        return p;
+    case pmNotCopy:
+        return ~p & 0xFFFFFF;
+    case pmMergePenNot:
+        return (p | ~d) & 0xFFFFFF;
+    case pmMaskPenNot:
+        return p & ~d & 0xFFFFFF;
+    case pmMergeNotPen:
+        return (~p | d) & 0xFFFFFF;
+    case pmMaskNotPen:
+        return ~p & d & 0xFFFFFF;
+    case pmMerge:
+        return p | d;
+    case pmNotMerge:
+        return ~(p | d) & 0xFFFFFF;
+    case pmMask:
+        return p & d;
+    case pmNotMask:
+        return ~(p & d) & 0xFFFFFF;
+    case pmXor:
+        return p ^ d;
+    case pmNotXor:
+        return ~(p ^ d) & 0xFFFFFF;
     }
     return p;
 }

@@ -18,8 +18,8 @@ TColor TButtonGlyph::TransparentColor() const
     return PixelToColor(glyph_.ScanLine(glyph_.Height() - 1)[0] & 0x00FFFFFF);
 }
 
-TButtonGlyph::Placement TButtonGlyph::Place(const TRect& area, TSize textSize, TButtonLayout layout, int margin,
-                                            int spacing) const
+TButtonGlyph::Placement TButtonGlyph::Place(const TRect& area, TSize textSize, TButtonLayout layout,
+                                            int margin, int spacing) const
 {
     TSize image = ImageSize();
     const bool across = layout == blGlyphLeft || layout == blGlyphRight;
@@ -170,13 +170,13 @@ TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner)
     SetControlStyle(ControlStyle() | csOpaque);
 }
 
-template <class F>
-void TSpeedButton::ForGroup(F f)
+template <class F> void TSpeedButton::ForGroup(F f)
 {
     if (!Parent() || groupIndex_ == 0)
         return;
     for (int i = 0; i < Parent()->ControlCount(); ++i)
-        if (auto* b = dynamic_cast<TSpeedButton*>(Parent()->Controls(i)); b && b != this && b->groupIndex_ == groupIndex_)
+        if (auto* b = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
+            b && b != this && b->groupIndex_ == groupIndex_)
             f(*b);
 }
 
@@ -186,7 +186,10 @@ void TSpeedButton::SetGroupIndex(int g)
         return;
     groupIndex_ = g;
     if (down_ && g != 0)
-        ForGroup([](TSpeedButton& b) { b.down_ = false; b.Invalidate(); });
+        ForGroup([](TSpeedButton& b) {
+            b.down_ = false;
+            b.Invalidate();
+        });
     if (g == 0 && down_) {
         down_ = false;
         Invalidate();
@@ -251,7 +254,10 @@ void TSpeedButton::SetSpacing(int s)
     Invalidate();
 }
 
-void TSpeedButton::Click() { TGraphicControl::Click(); }
+void TSpeedButton::Click()
+{
+    TGraphicControl::Click();
+}
 
 void TSpeedButton::WndProc(TMessage& msg)
 {
@@ -327,11 +333,12 @@ void TSpeedButton::Paint()
 // Registration ------------------------------------------------------------------------------------
 
 namespace {
-const std::map<std::string, int> kLayouts = {
-    {"blGlyphLeft", blGlyphLeft}, {"blGlyphRight", blGlyphRight}, {"blGlyphTop", blGlyphTop}, {"blGlyphBottom", blGlyphBottom}};
+const std::map<std::string, int> kLayouts = {{"blGlyphLeft", blGlyphLeft},
+                                             {"blGlyphRight", blGlyphRight},
+                                             {"blGlyphTop", blGlyphTop},
+                                             {"blGlyphBottom", blGlyphBottom}};
 
-template <class T>
-void GlyphProperties(TClassInfo& info)
+template <class T> void GlyphProperties(TClassInfo& info)
 {
     Prop<T>(info, "Glyph", [](T& b, const TFormValue& v, TReadContext& ctx) {
         TBitmap bmp;

@@ -35,8 +35,8 @@ public:
     // missing down image is the up image, a missing held image the down one.
     void DrawImage(TCanvas& canvas, TPoint at, TButtonState state) const;
     // Draws glyph and caption into area with the canvas's font.
-    void Draw(TCanvas& canvas, const TRect& area, const std::string& caption, TButtonLayout layout, int margin,
-              int spacing, TButtonState state) const;
+    void Draw(TCanvas& canvas, const TRect& area, const std::string& caption, TButtonLayout layout,
+              int margin, int spacing, TButtonState state) const;
 
 private:
     TBitmap glyph_;
@@ -106,8 +106,7 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
-    template <class F>
-    void ForGroup(F f);
+    template <class F> void ForGroup(F f);
     TButtonGlyph glyph_;
     TButtonLayout layout_ = blGlyphLeft;
     int margin_ = -1;

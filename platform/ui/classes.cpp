@@ -29,7 +29,10 @@ int CompareText(const std::string& a, const std::string& b)
     return ua < ub ? -1 : (ua == ub ? 0 : 1);
 }
 
-bool SameText(const std::string& a, const std::string& b) { return CompareText(a, b) == 0; }
+bool SameText(const std::string& a, const std::string& b)
+{
+    return CompareText(a, b) == 0;
+}
 
 std::string TObject::ClassName() const
 {
@@ -147,7 +150,10 @@ void TComponent::FreeNotification(TComponent* c)
     c->notifyees_.insert(this);
 }
 
-void TComponent::Loaded() { state_ &= ~(csLoading | csReading); }
+void TComponent::Loaded()
+{
+    state_ &= ~(csLoading | csReading);
+}
 
 void TComponent::Notification(TComponent*, TOperation) {}
 
@@ -282,8 +288,9 @@ int TStringList::Add(const std::string& s)
 {
     if (!sorted_)
         return TStrings::Add(s);
-    auto it = std::upper_bound(items_.begin(), items_.end(), s,
-                               [](const std::string& v, const Item& item) { return CompareText(v, item.text) < 0; });
+    auto it = std::upper_bound(items_.begin(), items_.end(), s, [](const std::string& v, const Item& item) {
+        return CompareText(v, item.text) < 0;
+    });
     int index = static_cast<int>(it - items_.begin());
     items_.insert(it, Item{s, nullptr});
     Changed();
@@ -317,4 +324,7 @@ void TStringList::SetSorted(bool sorted)
     }
 }
 
-std::string THandlerTable::Key(const std::string& name) { return UpperCase(name); }
+std::string THandlerTable::Key(const std::string& name)
+{
+    return UpperCase(name);
+}

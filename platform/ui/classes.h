@@ -186,16 +186,14 @@ public:
         };
         table_[Key(name)] = Entry{name, std::any(fn)};
     }
-    template <class Sig>
-    void AddFunction(const std::string& name, std::function<Sig> fn)
+    template <class Sig> void AddFunction(const std::string& name, std::function<Sig> fn)
     {
         table_[Key(name)] = Entry{name, std::any(std::move(fn))};
     }
     bool Contains(const std::string& name) const { return table_.count(Key(name)) != 0; }
     // The handler of that name as a delegate of the signature the event has; raises
     // EHandlerError when there is none or it takes other arguments.
-    template <class Sig>
-    std::function<Sig> Find(const std::string& name) const
+    template <class Sig> std::function<Sig> Find(const std::string& name) const
     {
         auto it = table_.find(Key(name));
         if (it == table_.end())

@@ -7,7 +7,10 @@
 #include "platform/ui/gfx_p.h"
 
 namespace {
-QClipboard* Board() { return QGuiApplication::clipboard(); }
+QClipboard* Board()
+{
+    return QGuiApplication::clipboard();
+}
 } // namespace
 
 TClipboard* Clipboard()

@@ -26,7 +26,10 @@ TControl* FindControlOfWidget(const void* qwidget)
     return it == m.end() ? nullptr : it->second;
 }
 
-TColor DefaultControlColor() { return clBtnFace; }
+TColor DefaultControlColor()
+{
+    return clBtnFace;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -107,10 +110,19 @@ void TControl::SetAlign(TAlign align)
     RequestAlign();
 }
 
-TRect TControl::ClientRect() const { return Rect(0, 0, width_, height_); }
+TRect TControl::ClientRect() const
+{
+    return Rect(0, 0, width_, height_);
+}
 
-void TControl::SetClientWidth(int w) { SetWidth(w + (width_ - ClientRect().Width())); }
-void TControl::SetClientHeight(int h) { SetHeight(h + (height_ - ClientRect().Height())); }
+void TControl::SetClientWidth(int w)
+{
+    SetWidth(w + (width_ - ClientRect().Width()));
+}
+void TControl::SetClientHeight(int h)
+{
+    SetHeight(h + (height_ - ClientRect().Height()));
+}
 
 TPoint TControl::ClientOrigin() const
 {
@@ -211,7 +223,11 @@ void TControl::ParentColorChanged()
     }
 }
 
-void TControl::SetFont(const TFont& f) { font_->Assign(f); FontChanged(); }
+void TControl::SetFont(const TFont& f)
+{
+    font_->Assign(f);
+    FontChanged();
+}
 
 void TControl::SetParentFont(bool v)
 {
@@ -265,7 +281,10 @@ void TControl::ParentShowHintChanged()
             c->ParentShowHintChanged();
 }
 
-bool TControl::EffectiveShowHint() const { return showHint_; }
+bool TControl::EffectiveShowHint() const
+{
+    return showHint_;
+}
 
 void TControl::SetCursor(TCursor c)
 {
@@ -283,7 +302,10 @@ void TControl::ApplyCursor()
         widget_->setCursor(QCursor(CursorShapeOf(cursor_)));
 }
 
-bool TControl::MouseCapture() const { return widget_ && QWidget::mouseGrabber() == widget_; }
+bool TControl::MouseCapture() const
+{
+    return widget_ && QWidget::mouseGrabber() == widget_;
+}
 
 void TControl::SetMouseCapture(bool v)
 {
@@ -368,7 +390,8 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam)
 void TControl::WndProc(TMessage& msg)
 {
     // An automatic drag source turns a left press into the start of a drag.
-    if ((msg.Msg == WM_LBUTTONDOWN || msg.Msg == WM_LBUTTONDBLCLK) && dragMode_ == dmAutomatic && !DragSource()) {
+    if ((msg.Msg == WM_LBUTTONDOWN || msg.Msg == WM_LBUTTONDBLCLK) && dragMode_ == dmAutomatic &&
+        !DragSource()) {
         BeginDrag(false);
         return;
     }
@@ -638,7 +661,10 @@ void TWinControl::SetFocus()
         widget_->setFocus(Qt::OtherFocusReason);
 }
 
-bool TWinControl::Focused() const { return widget_ && widget_->hasFocus(); }
+bool TWinControl::Focused() const
+{
+    return widget_ && widget_->hasFocus();
+}
 
 std::vector<TWinControl*> TWinControl::GetTabOrderList() const
 {
@@ -761,11 +787,16 @@ void TWinControl::AlignControls(TControl*, TRect& rect)
         // Within one alignment the controls keep their order on the side they stick to.
         std::stable_sort(list.begin(), list.end(), [which](TControl* a, TControl* b) {
             switch (which) {
-            case alTop: return a->top_ < b->top_;
-            case alBottom: return a->top_ + a->height_ > b->top_ + b->height_;
-            case alLeft: return a->left_ < b->left_;
-            case alRight: return a->left_ + a->width_ > b->left_ + b->width_;
-            default: return false;
+            case alTop:
+                return a->top_ < b->top_;
+            case alBottom:
+                return a->top_ + a->height_ > b->top_ + b->height_;
+            case alLeft:
+                return a->left_ < b->left_;
+            case alRight:
+                return a->left_ + a->width_ > b->left_ + b->width_;
+            default:
+                return false;
             }
         });
         for (TControl* c : list) {
@@ -811,7 +842,10 @@ void TWinControl::SetBounds(int left, int top, int width, int height)
         Realign();
 }
 
-void TWinControl::SetParent(TWinControl* parent) { TControl::SetParent(parent); }
+void TWinControl::SetParent(TWinControl* parent)
+{
+    TControl::SetParent(parent);
+}
 
 void TWinControl::Loaded()
 {

@@ -136,7 +136,8 @@ struct TCreateParams {
     std::string WinClassName;
 };
 
-using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 using TKeyEvent = std::function<void(TObject* Sender, Word& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
@@ -405,8 +406,8 @@ protected:
     friend class TApplication;
 
 private:
-    std::vector<TControl*> controls_;      // stacking order, bottom first
-    std::vector<TWinControl*> tabList_;    // tab order
+    std::vector<TControl*> controls_;   // stacking order, bottom first
+    std::vector<TWinControl*> tabList_; // tab order
     bool tabStop_ = false;
     bool handleCreated_ = false;
     TCreateParams params_;

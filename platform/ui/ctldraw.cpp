@@ -104,8 +104,11 @@ void DrawEmbossed(TCanvas& canvas, int x, int y, const TBitmap& image, TColor tr
 uint32_t AlignmentFlag(TAlignment a)
 {
     switch (a) {
-    case taRightJustify: return DT_RIGHT;
-    case taCenter: return DT_CENTER;
-    default: return DT_LEFT;
+    case taRightJustify:
+        return DT_RIGHT;
+    case taCenter:
+        return DT_CENTER;
+    default:
+        return DT_LEFT;
     }
 }

@@ -65,8 +65,7 @@ public:
         return l;
     }
 
-    template <class T>
-    T* Add(const char* name, int x, int y, int w, int h)
+    template <class T> T* Add(const char* name, int x, int y, int w, int h)
     {
         auto* c = new T(this);
         c->SetName(name);
@@ -135,7 +134,8 @@ protected:
             FillSolid(*c, Rect(15, 23, 18, 26), clBlue);
             break;
         }
-        case mtCustom: break;
+        case mtCustom:
+            break;
         }
     }
 
@@ -161,20 +161,29 @@ struct ButtonKind {
     int result;
 };
 const ButtonKind kButtons[] = {
-    {mbYes, "YesButton", "&Yes", mrYes},          {mbNo, "NoButton", "&No", mrNo},
-    {mbOK, "OKButton", "OK", mrOk},               {mbCancel, "CancelButton", "Cancel", mrCancel},
-    {mbAbort, "AbortButton", "&Abort", mrAbort},  {mbRetry, "RetryButton", "&Retry", mrRetry},
-    {mbIgnore, "IgnoreButton", "&Ignore", mrIgnore}, {mbAll, "AllButton", "&All", mrAll},
+    {mbYes, "YesButton", "&Yes", mrYes},
+    {mbNo, "NoButton", "&No", mrNo},
+    {mbOK, "OKButton", "OK", mrOk},
+    {mbCancel, "CancelButton", "Cancel", mrCancel},
+    {mbAbort, "AbortButton", "&Abort", mrAbort},
+    {mbRetry, "RetryButton", "&Retry", mrRetry},
+    {mbIgnore, "IgnoreButton", "&Ignore", mrIgnore},
+    {mbAll, "AllButton", "&All", mrAll},
 };
 
 std::string TypeCaption(TMsgDlgType type)
 {
     switch (type) {
-    case mtWarning: return "Warning";
-    case mtError: return "Error";
-    case mtInformation: return "Information";
-    case mtConfirmation: return "Confirm";
-    case mtCustom: break;
+    case mtWarning:
+        return "Warning";
+    case mtError:
+        return "Error";
+    case mtInformation:
+        return "Information";
+    case mtConfirmation:
+        return "Confirm";
+    case mtCustom:
+        break;
     }
     return Application ? Application->Title() : std::string();
 }
@@ -232,15 +241,18 @@ std::string ResolveTyped(const std::string& base, const std::string& typed)
     return out;
 }
 
-void ShowDialogError(const std::string& text) { MessageDlg(text, mtError, mbOK); }
+void ShowDialogError(const std::string& text)
+{
+    MessageDlg(text, mtError, mbOK);
+}
 
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Message boxes
 
-int MessageDlgCaption(const std::string& msg, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons,
-                      int defaultIndex)
+int MessageDlgCaption(const std::string& msg, const std::string& caption, TMsgDlgType type,
+                      TMsgDlgButtons buttons, int defaultIndex)
 {
     if (Application)
         Application->CancelHint();
@@ -276,7 +288,10 @@ int MessageDlgCaption(const std::string& msg, const std::string& caption, TMsgDl
     label->SetCaption(msg);
 
     // Escape and closing the box answer the most cautious button there is.
-    int cancelResult = (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : (buttons & mbOK) ? mrOk : mrCancel;
+    int cancelResult = (buttons & mbCancel) ? mrCancel
+                       : (buttons & mbNo)   ? mrNo
+                       : (buttons & mbOK)   ? mrOk
+                                            : mrCancel;
     int x = (width - rowWidth) / 2;
     TButton* first = nullptr;
     defaultIndex = std::clamp(defaultIndex, 0, n - 1);
@@ -303,26 +318,49 @@ int MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons,
     return MessageDlgCaption(msg, TypeCaption(type), type, buttons, 0);
 }
 
-void ShowMessage(const std::string& msg) { MessageDlgCaption(msg, TypeCaption(mtCustom), mtCustom, mbOK); }
+void ShowMessage(const std::string& msg)
+{
+    MessageDlgCaption(msg, TypeCaption(mtCustom), mtCustom, mbOK);
+}
 
 int MessageBoxDialog(const std::string& text, const std::string& caption, unsigned flags)
 {
     TMsgDlgType type = mtCustom;
     switch (flags & 0xF0) {
-    case MB_ICONERROR: type = mtError; break;
-    case MB_ICONQUESTION: type = mtConfirmation; break;
-    case MB_ICONWARNING: type = mtWarning; break;
-    case MB_ICONINFORMATION: type = mtInformation; break;
-    default: break;
+    case MB_ICONERROR:
+        type = mtError;
+        break;
+    case MB_ICONQUESTION:
+        type = mtConfirmation;
+        break;
+    case MB_ICONWARNING:
+        type = mtWarning;
+        break;
+    case MB_ICONINFORMATION:
+        type = mtInformation;
+        break;
+    default:
+        break;
     }
     TMsgDlgButtons buttons = mbOK;
     switch (flags & 0x0F) {
-    case MB_OKCANCEL: buttons = mbOK | mbCancel; break;
-    case MB_ABORTRETRYIGNORE: buttons = mbAbort | mbRetry | mbIgnore; break;
-    case MB_YESNOCANCEL: buttons = mbYes | mbNo | mbCancel; break;
-    case MB_YESNO: buttons = mbYes | mbNo; break;
-    case MB_RETRYCANCEL: buttons = mbRetry | mbCancel; break;
-    default: break;
+    case MB_OKCANCEL:
+        buttons = mbOK | mbCancel;
+        break;
+    case MB_ABORTRETRYIGNORE:
+        buttons = mbAbort | mbRetry | mbIgnore;
+        break;
+    case MB_YESNOCANCEL:
+        buttons = mbYes | mbNo | mbCancel;
+        break;
+    case MB_YESNO:
+        buttons = mbYes | mbNo;
+        break;
+    case MB_RETRYCANCEL:
+        buttons = mbRetry | mbCancel;
+        break;
+    default:
+        break;
     }
     // The results of the class library and the system's answers share their numbers.
     return MessageDlgCaption(text, caption, type, buttons, (flags & MB_DEFBUTTON2) ? 1 : 0);
@@ -355,7 +393,8 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     int x = width - kGap - 2 * kButtonWidth - kGap;
     TButton* ok = form.AddButton(kDlgOKButton, "OK", x, buttonsTop, mrOk);
     ok->SetDefault(true);
-    TButton* cancel = form.AddButton(kDlgCancelButton, "Cancel", x + kButtonWidth + kGap, buttonsTop, mrCancel);
+    TButton* cancel =
+        form.AddButton(kDlgCancelButton, "Cancel", x + kButtonWidth + kGap, buttonsTop, mrCancel);
     cancel->SetCancel(true);
     form.SetClientWidth(width);
     form.SetClientHeight(buttonsTop + kButtonHeight + kGap);
@@ -446,8 +485,8 @@ bool SelectDirectory(std::string& directory, TSelectDirOpts options, int)
                 ShowDialogError(DosErrorText(dePathNotFound) + ": " + path);
                 return;
             }
-            if ((options & sdPrompt) &&
-                MessageDlg("The specified directory does not exist. Create it?", mtConfirmation, mbYes | mbNo) != mrYes)
+            if ((options & sdPrompt) && MessageDlg("The specified directory does not exist. Create it?",
+                                                   mtConfirmation, mbYes | mbNo) != mrYes)
                 return;
             if (options & sdPerformCreate) {
                 try {
@@ -622,8 +661,8 @@ bool TSaveDialog::Execute()
             return;
         }
         if ((options_ & ofOverwritePrompt) && FileExists(full) &&
-            MessageDlgCaption(full + " already exists.\nDo you want to replace it?", form.Caption(), mtWarning,
-                              mbYes | mbNo) != mrYes)
+            MessageDlgCaption(full + " already exists.\nDo you want to replace it?", form.Caption(),
+                              mtWarning, mbYes | mbNo) != mrYes)
             return;
         chosen = full;
         form.SetModalResult(mrOk);
@@ -655,6 +694,9 @@ void RegisterSaveDialog()
     PropInt(info, "FilterIndex", &TSaveDialog::SetFilterIndex);
     PropString(info, "Title", &TSaveDialog::SetTitle);
     PropSet(info, "Options", &TSaveDialog::SetOptions,
-            {{"ofOverwritePrompt", ofOverwritePrompt}, {"ofHideReadOnly", ofHideReadOnly},
-             {"ofNoChangeDir", ofNoChangeDir}, {"ofPathMustExist", ofPathMustExist}, {"ofNoValidate", ofNoValidate}});
+            {{"ofOverwritePrompt", ofOverwritePrompt},
+             {"ofHideReadOnly", ofHideReadOnly},
+             {"ofNoChangeDir", ofNoChangeDir},
+             {"ofPathMustExist", ofPathMustExist},
+             {"ofNoValidate", ofNoValidate}});
 }

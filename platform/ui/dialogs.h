@@ -80,8 +80,8 @@ std::string InputBox(const std::string& caption, const std::string& prompt, cons
 // (a full DOS path) in `directory`, false on cancel.
 enum TSelectDirOpt : unsigned { sdAllowCreate = 1, sdPerformCreate = 2, sdPrompt = 4 };
 using TSelectDirOpts = unsigned;
-bool SelectDirectory(std::string& directory, TSelectDirOpts options = sdAllowCreate | sdPerformCreate | sdPrompt,
-                     int helpCtx = 0);
+bool SelectDirectory(std::string& directory,
+                     TSelectDirOpts options = sdAllowCreate | sdPerformCreate | sdPrompt, int helpCtx = 0);
 
 // Creates a directory and every missing parent; raises EInOutError naming what failed.
 void ForceDirectories(const std::string& dir);
@@ -90,8 +90,8 @@ void ForceDirectories(const std::string& dir);
 enum TOpenOption : unsigned {
     ofOverwritePrompt = 1, // ask before a file that exists is chosen
     ofHideReadOnly = 2,
-    ofNoChangeDir = 4,     // kept for the caller: the dialog never changes the current directory
-    ofPathMustExist = 8,   // always so here: a file goes only into a directory that exists
+    ofNoChangeDir = 4,   // kept for the caller: the dialog never changes the current directory
+    ofPathMustExist = 8, // always so here: a file goes only into a directory that exists
     ofNoValidate = 16,
 };
 using TOpenOptions = unsigned;

@@ -106,7 +106,8 @@ void TDragSession::DragTo(QPoint global)
     DragState& d = Drag();
     d.pos = global;
     if (!d.started) {
-        if (std::abs(global.x() - d.start.x()) < DragThreshold && std::abs(global.y() - d.start.y()) < DragThreshold)
+        if (std::abs(global.x() - d.start.x()) < DragThreshold &&
+            std::abs(global.y() - d.start.y()) < DragThreshold)
             return;
         Start(d);
     }
@@ -200,7 +201,9 @@ bool TDragSession::MouseEvent(QMouseEvent* e)
     if (!Drag().source)
         return false;
     switch (e->type()) {
-    case QEvent::MouseMove: DragTo(global); break;
+    case QEvent::MouseMove:
+        DragTo(global);
+        break;
     case QEvent::MouseButtonRelease:
         if (e->button() == Qt::LeftButton) {
             if (global != Drag().pos)
@@ -208,7 +211,8 @@ bool TDragSession::MouseEvent(QMouseEvent* e)
             Done(true);
         }
         break;
-    default: break; // other buttons do nothing while a drag lasts
+    default:
+        break; // other buttons do nothing while a drag lasts
     }
     return true;
 }
@@ -233,9 +237,15 @@ void TDragSession::ControlDestroyed(TControl* c)
 
 // ---------------------------------------------------------------------------------------------
 
-void TControl::BeginDrag(bool immediate) { TDragSession::Begin(this, immediate); }
+void TControl::BeginDrag(bool immediate)
+{
+    TDragSession::Begin(this, immediate);
+}
 
-bool TControl::Dragging() const { return Drag().source == this; }
+bool TControl::Dragging() const
+{
+    return Drag().source == this;
+}
 
 void TControl::EndDrag(bool drop)
 {
@@ -264,6 +274,12 @@ void TControl::DoEndDrag(TObject* target, int x, int y)
         OnEndDrag(this, target, x, y);
 }
 
-void CancelDrag() { TDragSession::Done(false); }
+void CancelDrag()
+{
+    TDragSession::Done(false);
+}
 
-TControl* DragSource() { return Drag().source; }
+TControl* DragSource()
+{
+    return Drag().source;
+}

@@ -24,8 +24,7 @@ int PrevCharStart(const std::string& s, int pos)
         return 0;
     int p = pos - 1;
     // Step back over continuation bytes, but only as far as a valid sequence reaches.
-    while (p > 0 && (static_cast<unsigned char>(s[static_cast<size_t>(p)]) & 0xC0) == 0x80 &&
-           pos - p < 4)
+    while (p > 0 && (static_cast<unsigned char>(s[static_cast<size_t>(p)]) & 0xC0) == 0x80 && pos - p < 4)
         --p;
     if (p + static_cast<int>(CharacterBytes(s, static_cast<size_t>(p))) != pos)
         return pos - 1;
@@ -39,7 +38,10 @@ int NextCharEnd(const std::string& s, int pos)
     return pos + static_cast<int>(CharacterBytes(s, static_cast<size_t>(pos)));
 }
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); }
+bool IsWordChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80);
+}
 
 } // namespace
 
@@ -54,10 +56,19 @@ TEdit::TEdit(TComponent* owner) : TCustomControl(owner)
 
 TEdit::~TEdit() = default;
 
-void TEdit::SetMaxLength(int n) { maxLength_ = std::max(0, n); }
+void TEdit::SetMaxLength(int n)
+{
+    maxLength_ = std::max(0, n);
+}
 
-int TEdit::SelStart() const { return std::min(anchor_, caret_); }
-int TEdit::SelLength() const { return std::abs(caret_ - anchor_); }
+int TEdit::SelStart() const
+{
+    return std::min(anchor_, caret_);
+}
+int TEdit::SelLength() const
+{
+    return std::abs(caret_ - anchor_);
+}
 
 void TEdit::SetSelStart(int pos)
 {
@@ -132,7 +143,10 @@ void TEdit::Change()
         OnChange(this);
 }
 
-LRESULT TEdit::GetDialogCode() { return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL; }
+LRESULT TEdit::GetDialogCode()
+{
+    return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL;
+}
 
 int TEdit::XOfPos(int pos)
 {
@@ -210,8 +224,12 @@ void TEdit::KeyDown(Word& key, TShiftState shift)
         else
             MoveCaret(word ? wordRight(caret_) : NextCharEnd(t, caret_), extend);
         break;
-    case VK_HOME: MoveCaret(0, extend); break;
-    case VK_END: MoveCaret(static_cast<int>(t.size()), extend); break;
+    case VK_HOME:
+        MoveCaret(0, extend);
+        break;
+    case VK_END:
+        MoveCaret(static_cast<int>(t.size()), extend);
+        break;
     case VK_DELETE:
         if (readOnly_)
             break;

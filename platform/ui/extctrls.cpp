@@ -9,10 +9,17 @@ namespace {
 void DrawBevel(TCanvas& canvas, TRect& r, TBevelCut cut, int width, TColor face)
 {
     switch (cut) {
-    case bvLowered: Frame3D(canvas, r, clBtnShadow, clBtnHighlight, width); break;
-    case bvRaised: Frame3D(canvas, r, clBtnHighlight, clBtnShadow, width); break;
-    case bvSpace: Frame3D(canvas, r, face, face, width); break;
-    case bvNone: break;
+    case bvLowered:
+        Frame3D(canvas, r, clBtnShadow, clBtnHighlight, width);
+        break;
+    case bvRaised:
+        Frame3D(canvas, r, clBtnHighlight, clBtnShadow, width);
+        break;
+    case bvSpace:
+        Frame3D(canvas, r, face, face, width);
+        break;
+    case bvNone:
+        break;
     }
 }
 } // namespace
@@ -121,7 +128,10 @@ TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_u
     picture_->OnChange = [this] { PictureChanged(); };
 }
 
-TImage::~TImage() { picture_->OnChange = nullptr; }
+TImage::~TImage()
+{
+    picture_->OnChange = nullptr;
+}
 
 TCanvas* TImage::Canvas()
 {

@@ -5,7 +5,6 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/ctldraw.h"
 
-
 // A container with an outer and an inner bevel, a border between them and a caption. Aligned
 // children share the area inside the bevels and the border.
 class TPanel : public TCustomControl {

@@ -84,7 +84,8 @@ std::string HostSpelledDir(const std::string& dir)
 namespace {
 
 // Entries of dir whose attributes pass `want`, sorted without regard to case.
-std::vector<std::string> ListNames(const std::string& dir, int attr, const std::function<bool(const TSearchRec&)>& want)
+std::vector<std::string> ListNames(const std::string& dir, int attr,
+                                   const std::function<bool(const TSearchRec&)>& want)
 {
     std::vector<std::string> names;
     TSearchRec rec;
@@ -144,7 +145,8 @@ void DrawFolder(TCanvas& c, int x, int y, bool open)
     c.LineTo(x, y + 11);
     if (open) {
         // The front flap folded down towards the viewer.
-        TPoint flap[] = {Point(x + 1, y + 11), Point(x + 3, y + 5), Point(x + 15, y + 5), Point(x + 13, y + 11)};
+        TPoint flap[] = {Point(x + 1, y + 11), Point(x + 3, y + 5), Point(x + 15, y + 5),
+                         Point(x + 13, y + 11)};
         c.Brush().SetStyle(bsSolid);
         c.Brush().SetColor(shade);
         c.Polygon(flap, 4);
@@ -158,7 +160,10 @@ void DrawFolder(TCanvas& c, int x, int y, bool open)
 
 // ---------------------------------------------------------------------------------------------
 
-TFileListBox::TFileListBox(TComponent* owner) : TListBox(owner) { SetSorted(false); }
+TFileListBox::TFileListBox(TComponent* owner) : TListBox(owner)
+{
+    SetSorted(false);
+}
 
 TFileListBox::~TFileListBox() = default;
 
@@ -183,7 +188,8 @@ void TFileListBox::Update()
         names = ListNames(directory_, faReadOnly | faArchive, [&](const TSearchRec& r) {
             if (r.Attr & faDirectory)
                 return false;
-            return std::any_of(masks.begin(), masks.end(), [&](const std::string& m) { return MatchesMask(r.Name, m); });
+            return std::any_of(masks.begin(), masks.end(),
+                               [&](const std::string& m) { return MatchesMask(r.Name, m); });
         });
     Items()->BeginUpdate();
     Items()->Clear();
@@ -279,12 +285,16 @@ void TDirectoryListBox::SetDirectory(const std::string& dir)
         OnChange(this);
 }
 
-void TDirectoryListBox::Update() { Rebuild(); }
+void TDirectoryListBox::Update()
+{
+    Rebuild();
+}
 
 void TDirectoryListBox::Rebuild()
 {
     std::vector<std::string> rows;
-    rows.push_back(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(directory_[0])))) + ":\\");
+    rows.push_back(
+        std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(directory_[0])))) + ":\\");
     size_t pos = 3;
     while (pos < directory_.size()) {
         size_t end = directory_.find('\\', pos);

@@ -185,8 +185,9 @@ private:
         if (!AtEnd() && (IdentChar(s_[pos_]) || s_[pos_] == '.'))
             Fail("Invalid number");
         // Hexadecimal values name bit patterns: $80000005 is the 32-bit value it shows.
-        int64_t r = base == 16 && v > 0x7FFFFFFF ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))
-                                                 : static_cast<int64_t>(v);
+        int64_t r = base == 16 && v > 0x7FFFFFFF
+                        ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))
+                        : static_cast<int64_t>(v);
         return negative ? -r : r;
     }
 
@@ -226,7 +227,8 @@ private:
                     code = code * (hex ? 16 : 10) +
                            static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(s_[pos_]))
                                                      ? s_[pos_] - '0'
-                                                     : std::tolower(static_cast<unsigned char>(s_[pos_])) - 'a' + 10);
+                                                     : std::tolower(static_cast<unsigned char>(s_[pos_])) -
+                                                           'a' + 10);
                     if (code > 255)
                         Fail("Character code out of range");
                     ++pos_;
@@ -415,20 +417,50 @@ namespace {
 const std::map<std::string, TColor>& ColorNames()
 {
     static const std::map<std::string, TColor> names = {
-        {"CLBLACK", clBlack}, {"CLMAROON", clMaroon}, {"CLGREEN", clGreen}, {"CLOLIVE", clOlive},
-        {"CLNAVY", clNavy}, {"CLPURPLE", clPurple}, {"CLTEAL", clTeal}, {"CLGRAY", clGray},
-        {"CLSILVER", clSilver}, {"CLRED", clRed}, {"CLLIME", clLime}, {"CLYELLOW", clYellow},
-        {"CLBLUE", clBlue}, {"CLFUCHSIA", clFuchsia}, {"CLAQUA", clAqua}, {"CLLTGRAY", clLtGray},
-        {"CLDKGRAY", clDkGray}, {"CLWHITE", clWhite}, {"CLNONE", clNone}, {"CLDEFAULT", clDefault},
-        {"CLSCROLLBAR", clScrollBar}, {"CLBACKGROUND", clBackground}, {"CLACTIVECAPTION", clActiveCaption},
-        {"CLINACTIVECAPTION", clInactiveCaption}, {"CLMENU", clMenu}, {"CLWINDOW", clWindow},
-        {"CLWINDOWFRAME", clWindowFrame}, {"CLMENUTEXT", clMenuText}, {"CLWINDOWTEXT", clWindowText},
-        {"CLCAPTIONTEXT", clCaptionText}, {"CLACTIVEBORDER", clActiveBorder},
-        {"CLINACTIVEBORDER", clInactiveBorder}, {"CLAPPWORKSPACE", clAppWorkSpace},
-        {"CLHIGHLIGHT", clHighlight}, {"CLHIGHLIGHTTEXT", clHighlightText}, {"CLBTNFACE", clBtnFace},
-        {"CLBTNSHADOW", clBtnShadow}, {"CLGRAYTEXT", clGrayText}, {"CLBTNTEXT", clBtnText},
-        {"CLINACTIVECAPTIONTEXT", clInactiveCaptionText}, {"CLBTNHIGHLIGHT", clBtnHighlight},
-        {"CL3DDKSHADOW", cl3DDkShadow}, {"CL3DLIGHT", cl3DLight}, {"CLINFOTEXT", clInfoText},
+        {"CLBLACK", clBlack},
+        {"CLMAROON", clMaroon},
+        {"CLGREEN", clGreen},
+        {"CLOLIVE", clOlive},
+        {"CLNAVY", clNavy},
+        {"CLPURPLE", clPurple},
+        {"CLTEAL", clTeal},
+        {"CLGRAY", clGray},
+        {"CLSILVER", clSilver},
+        {"CLRED", clRed},
+        {"CLLIME", clLime},
+        {"CLYELLOW", clYellow},
+        {"CLBLUE", clBlue},
+        {"CLFUCHSIA", clFuchsia},
+        {"CLAQUA", clAqua},
+        {"CLLTGRAY", clLtGray},
+        {"CLDKGRAY", clDkGray},
+        {"CLWHITE", clWhite},
+        {"CLNONE", clNone},
+        {"CLDEFAULT", clDefault},
+        {"CLSCROLLBAR", clScrollBar},
+        {"CLBACKGROUND", clBackground},
+        {"CLACTIVECAPTION", clActiveCaption},
+        {"CLINACTIVECAPTION", clInactiveCaption},
+        {"CLMENU", clMenu},
+        {"CLWINDOW", clWindow},
+        {"CLWINDOWFRAME", clWindowFrame},
+        {"CLMENUTEXT", clMenuText},
+        {"CLWINDOWTEXT", clWindowText},
+        {"CLCAPTIONTEXT", clCaptionText},
+        {"CLACTIVEBORDER", clActiveBorder},
+        {"CLINACTIVEBORDER", clInactiveBorder},
+        {"CLAPPWORKSPACE", clAppWorkSpace},
+        {"CLHIGHLIGHT", clHighlight},
+        {"CLHIGHLIGHTTEXT", clHighlightText},
+        {"CLBTNFACE", clBtnFace},
+        {"CLBTNSHADOW", clBtnShadow},
+        {"CLGRAYTEXT", clGrayText},
+        {"CLBTNTEXT", clBtnText},
+        {"CLINACTIVECAPTIONTEXT", clInactiveCaptionText},
+        {"CLBTNHIGHLIGHT", clBtnHighlight},
+        {"CL3DDKSHADOW", cl3DDkShadow},
+        {"CL3DLIGHT", cl3DLight},
+        {"CLINFOTEXT", clInfoText},
         {"CLINFOBK", clInfoBk},
     };
     return names;
@@ -448,12 +480,18 @@ bool IdentToColor(const std::string& ident, TColor& out)
 static const char* KindName(TFormValue::Kind k)
 {
     switch (k) {
-    case TFormValue::vInteger: return "a number";
-    case TFormValue::vString: return "a string";
-    case TFormValue::vIdent: return "an identifier";
-    case TFormValue::vSet: return "a set";
-    case TFormValue::vList: return "a list";
-    default: return "binary data";
+    case TFormValue::vInteger:
+        return "a number";
+    case TFormValue::vString:
+        return "a string";
+    case TFormValue::vIdent:
+        return "an identifier";
+    case TFormValue::vSet:
+        return "a set";
+    case TFormValue::vList:
+        return "a list";
+    default:
+        return "binary data";
     }
 }
 
@@ -559,7 +597,9 @@ void TReadContext::Reference(const TFormValue& v, std::function<void(TComponent*
     int line = Line;
     TComponent* root = Root;
     Fixups.emplace_back(line, [this, name, root, assign, line] {
-        TComponent* c = SameText(name, "nil") ? nullptr : (root && SameText(root->Name(), name) ? root : root->FindComponent(name));
+        TComponent* c = SameText(name, "nil")
+                            ? nullptr
+                            : (root && SameText(root->Name(), name) ? root : root->FindComponent(name));
         if (!c && !SameText(name, "nil")) {
             Line = line;
             Error("Component " + name + " not found");
@@ -671,7 +711,8 @@ void ReadComponentText(TComponent& root, const std::string& text, const std::str
 void ReadComponentResource(TComponent& root, const std::string& source)
 {
     std::string path = source;
-    if (source.rfind(":/", 0) != 0 && source.find('/') == std::string::npos && source.find('.') == std::string::npos)
+    if (source.rfind(":/", 0) != 0 && source.find('/') == std::string::npos &&
+        source.find('.') == std::string::npos)
         path = ":/" + source + ".frm";
     QFile f(QString::fromStdString(path));
     std::string display = path.rfind(":/", 0) == 0 ? path.substr(2) : path;
@@ -702,7 +743,12 @@ void RegisterCoreClasses()
     PropInt(control, "ClientWidth", &TControl::SetClientWidth);
     PropInt(control, "ClientHeight", &TControl::SetClientHeight);
     PropEnum(control, "Align", &TControl::SetAlign,
-             {{"alNone", alNone}, {"alTop", alTop}, {"alBottom", alBottom}, {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}});
+             {{"alNone", alNone},
+              {"alTop", alTop},
+              {"alBottom", alBottom},
+              {"alLeft", alLeft},
+              {"alRight", alRight},
+              {"alClient", alClient}});
     PropBool(control, "Visible", &TControl::SetVisible);
     PropBool(control, "Enabled", &TControl::SetEnabled);
     PropString(control, "Caption", &TControl::SetCaption);
@@ -714,16 +760,30 @@ void RegisterCoreClasses()
     PropString(control, "Hint", &TControl::SetHint);
     PropBool(control, "ShowHint", &TControl::SetShowHint);
     PropBool(control, "ParentShowHint", &TControl::SetParentShowHint);
-    static const std::map<std::string, int> cursors = {
-        {"crDefault", crDefault}, {"crNone", crNone}, {"crArrow", crArrow}, {"crCross", crCross},
-        {"crIBeam", crIBeam}, {"crSize", crSize}, {"crSizeNESW", crSizeNESW}, {"crSizeNS", crSizeNS},
-        {"crSizeNWSE", crSizeNWSE}, {"crSizeWE", crSizeWE}, {"crUpArrow", crUpArrow},
-        {"crHourGlass", crHourGlass}, {"crDrag", crDrag}, {"crNoDrop", crNoDrop}, {"crHSplit", crHSplit},
-        {"crVSplit", crVSplit}, {"crMultiDrag", crMultiDrag}, {"crSQLWait", crSQLWait}, {"crNo", crNo},
-        {"crHandPoint", crHandPoint}};
+    static const std::map<std::string, int> cursors = {{"crDefault", crDefault},
+                                                       {"crNone", crNone},
+                                                       {"crArrow", crArrow},
+                                                       {"crCross", crCross},
+                                                       {"crIBeam", crIBeam},
+                                                       {"crSize", crSize},
+                                                       {"crSizeNESW", crSizeNESW},
+                                                       {"crSizeNS", crSizeNS},
+                                                       {"crSizeNWSE", crSizeNWSE},
+                                                       {"crSizeWE", crSizeWE},
+                                                       {"crUpArrow", crUpArrow},
+                                                       {"crHourGlass", crHourGlass},
+                                                       {"crDrag", crDrag},
+                                                       {"crNoDrop", crNoDrop},
+                                                       {"crHSplit", crHSplit},
+                                                       {"crVSplit", crVSplit},
+                                                       {"crMultiDrag", crMultiDrag},
+                                                       {"crSQLWait", crSQLWait},
+                                                       {"crNo", crNo},
+                                                       {"crHandPoint", crHandPoint}};
     PropEnum(control, "Cursor", &TControl::SetCursor, cursors);
     PropEnum(control, "DragCursor", &TControl::SetDragCursor, cursors);
-    PropEnum(control, "DragMode", &TControl::SetDragMode, {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}});
+    PropEnum(control, "DragMode", &TControl::SetDragMode,
+             {{"dmManual", dmManual}, {"dmAutomatic", dmAutomatic}});
     PropEvent(control, "OnClick", &TControl::OnClick);
     PropEvent(control, "OnDblClick", &TControl::OnDblClick);
     PropEvent(control, "OnMouseDown", &TControl::OnMouseDown);
@@ -749,15 +809,28 @@ void RegisterCoreClasses()
 
     TClassInfo& form = TClassRegistry::Register<TForm, TCustomControl>("TForm");
     PropEnum(form, "BorderStyle", &TForm::SetBorderStyle,
-             {{"bsNone", bsNone}, {"bsSingle", bsSingle}, {"bsSizeable", bsSizeable}, {"bsDialog", bsDialog},
-              {"bsToolWindow", bsToolWindow}, {"bsSizeToolWin", bsSizeToolWin}});
+             {{"bsNone", bsNone},
+              {"bsSingle", bsSingle},
+              {"bsSizeable", bsSizeable},
+              {"bsDialog", bsDialog},
+              {"bsToolWindow", bsToolWindow},
+              {"bsSizeToolWin", bsSizeToolWin}});
     PropSet(form, "BorderIcons", &TForm::SetBorderIcons,
-            {{"biSystemMenu", biSystemMenu}, {"biMinimize", biMinimize}, {"biMaximize", biMaximize}, {"biHelp", biHelp}});
+            {{"biSystemMenu", biSystemMenu},
+             {"biMinimize", biMinimize},
+             {"biMaximize", biMaximize},
+             {"biHelp", biHelp}});
     PropEnum(form, "Position", &TForm::SetPosition,
-             {{"poDesigned", poDesigned}, {"poDefault", poDefault}, {"poDefaultPosOnly", poDefaultPosOnly},
-              {"poDefaultSizeOnly", poDefaultSizeOnly}, {"poScreenCenter", poScreenCenter}});
+             {{"poDesigned", poDesigned},
+              {"poDefault", poDefault},
+              {"poDefaultPosOnly", poDefaultPosOnly},
+              {"poDefaultSizeOnly", poDefaultSizeOnly},
+              {"poScreenCenter", poScreenCenter}});
     PropEnum(form, "FormStyle", &TForm::SetFormStyle,
-             {{"fsNormal", fsNormal}, {"fsMDIChild", fsMDIChild}, {"fsMDIForm", fsMDIForm}, {"fsStayOnTop", fsStayOnTop}});
+             {{"fsNormal", fsNormal},
+              {"fsMDIChild", fsMDIChild},
+              {"fsMDIForm", fsMDIForm},
+              {"fsStayOnTop", fsStayOnTop}});
     PropBool(form, "KeyPreview", &TForm::SetKeyPreview);
     PropComponent(form, "ActiveControl", &TForm::SetActiveControl);
     PropEvent(form, "OnCreate", &TForm::OnCreate);
@@ -770,8 +843,8 @@ void RegisterCoreClasses()
     PropEvent(form, "OnDeactivate", &TForm::OnDeactivate);
     PropEvent(form, "OnPaint", &TForm::OnPaint);
     PropEvent(form, "OnResize", &TForm::OnResize);
-    for (const char* name : {"PixelsPerInch", "TextHeight", "Scaled", "OldCreateOrder", "AutoScroll", "WindowState",
-                             "HorzScrollBar.Visible", "VertScrollBar.Visible"})
+    for (const char* name : {"PixelsPerInch", "TextHeight", "Scaled", "OldCreateOrder", "AutoScroll",
+                             "WindowState", "HorzScrollBar.Visible", "VertScrollBar.Visible"})
         PropIgnored(form, name);
 
     TClassInfo& timer = TClassRegistry::Register<TTimer, TComponent>("TTimer");

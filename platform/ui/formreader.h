@@ -33,9 +33,9 @@ struct TFormValue {
     enum Kind { vInteger, vString, vIdent, vSet, vList, vBinary };
     Kind kind = vInteger;
     int64_t integer = 0;
-    std::string text;                 // string contents, identifier, binary bytes
-    std::vector<std::string> items;   // set elements
-    std::vector<TFormValue> list;     // list elements
+    std::string text;               // string contents, identifier, binary bytes
+    std::vector<std::string> items; // set elements
+    std::vector<TFormValue> list;   // list elements
     int line = 0;
 };
 
@@ -77,8 +77,7 @@ class TClassRegistry {
 public:
     // Registers T (derived from Base, which must be registered before) under `name`. A name
     // registered again keeps its entry and the properties it has.
-    template <class T, class Base>
-    static TClassInfo& Register(const std::string& name, bool creatable = true)
+    template <class T, class Base> static TClassInfo& Register(const std::string& name, bool creatable = true)
     {
         const TClassInfo* base = FindByType(typeid(Base));
         if (!base)
@@ -121,8 +120,7 @@ public:
     std::vector<std::string> Strings(const TFormValue& v) const;
     // Loads resources/bitmaps/<name>.xpm named by a string or identifier value.
     void Picture(const TFormValue& v, TBitmap& out) const;
-    template <class Sig>
-    std::function<Sig> Handler(const TFormValue& v) const
+    template <class Sig> std::function<Sig> Handler(const TFormValue& v) const
     {
         std::string name = Ident(v);
         if (!Handlers)
@@ -144,7 +142,8 @@ public:
 //     auto& info = TClassRegistry::Register<TPanel, TCustomControl>("TPanel");
 //     PropEnum<TPanel>(info, "BevelOuter", &TPanel::SetBevelOuter, {{"bvNone", 0}, ...});
 template <class T>
-void Prop(TClassInfo& info, const std::string& name, std::function<void(T&, const TFormValue&, TReadContext&)> fn)
+void Prop(TClassInfo& info, const std::string& name,
+          std::function<void(T&, const TFormValue&, TReadContext&)> fn)
 {
     info.Props[UpperCase(name)] = [fn](TComponent& c, const TFormValue& v, TReadContext& ctx) {
         T* t = dynamic_cast<T*>(&c);
@@ -153,37 +152,39 @@ void Prop(TClassInfo& info, const std::string& name, std::function<void(T&, cons
         fn(*t, v, ctx);
     };
 }
-template <class T, class S>
-void PropInt(TClassInfo& info, const std::string& name, void (T::*setter)(S))
+template <class T, class S> void PropInt(TClassInfo& info, const std::string& name, void (T::*setter)(S))
 {
     Prop<T>(info, name, [setter](T& t, const TFormValue& v, TReadContext& ctx) {
         (t.*setter)(static_cast<S>(ctx.IntegerIn(v, INT32_MIN, INT32_MAX)));
     });
 }
-template <class T>
-void PropBool(TClassInfo& info, const std::string& name, void (T::*setter)(bool))
+template <class T> void PropBool(TClassInfo& info, const std::string& name, void (T::*setter)(bool))
 {
-    Prop<T>(info, name, [setter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*setter)(ctx.Boolean(v)); });
+    Prop<T>(info, name,
+            [setter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*setter)(ctx.Boolean(v)); });
 }
 template <class T>
 void PropString(TClassInfo& info, const std::string& name, void (T::*setter)(const std::string&))
 {
-    Prop<T>(info, name, [setter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*setter)(ctx.String(v)); });
+    Prop<T>(info, name,
+            [setter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*setter)(ctx.String(v)); });
 }
-template <class T>
-void PropColor(TClassInfo& info, const std::string& name, void (T::*setter)(TColor))
+template <class T> void PropColor(TClassInfo& info, const std::string& name, void (T::*setter)(TColor))
 {
-    Prop<T>(info, name, [setter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*setter)(ctx.Color(v)); });
+    Prop<T>(info, name,
+            [setter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*setter)(ctx.Color(v)); });
 }
 template <class T, class E>
-void PropEnum(TClassInfo& info, const std::string& name, void (T::*setter)(E), std::map<std::string, int> values)
+void PropEnum(TClassInfo& info, const std::string& name, void (T::*setter)(E),
+              std::map<std::string, int> values)
 {
     Prop<T>(info, name, [setter, values](T& t, const TFormValue& v, TReadContext& ctx) {
         (t.*setter)(static_cast<E>(ctx.Enum(v, values)));
     });
 }
 template <class T, class S>
-void PropSet(TClassInfo& info, const std::string& name, void (T::*setter)(S), std::map<std::string, unsigned> bits)
+void PropSet(TClassInfo& info, const std::string& name, void (T::*setter)(S),
+             std::map<std::string, unsigned> bits)
 {
     Prop<T>(info, name, [setter, bits](T& t, const TFormValue& v, TReadContext& ctx) {
         (t.*setter)(static_cast<S>(ctx.Set(v, bits)));
@@ -202,9 +203,8 @@ void PropStrings(TClassInfo& info, const std::string& name, L* (T::*getter)() co
 template <class T, class Sig>
 void PropEvent(TClassInfo& info, const std::string& name, std::function<Sig> T::*field)
 {
-    Prop<T>(info, name, [field](T& t, const TFormValue& v, TReadContext& ctx) {
-        t.*field = ctx.Handler<Sig>(v);
-    });
+    Prop<T>(info, name,
+            [field](T& t, const TFormValue& v, TReadContext& ctx) { t.*field = ctx.Handler<Sig>(v); });
 }
 template <class T, class C>
 void PropComponent(TClassInfo& info, const std::string& name, void (T::*setter)(C*))
@@ -228,8 +228,7 @@ void PropIgnored(TClassInfo& info, const std::string& name);
 // Font.Name, Font.Height, Font.Size, Font.Color, Font.Style, Font.Pitch, Font.CharSet for a
 // font reached through getter (prefix "Font" or another).
 class TFont;
-template <class T>
-void PropFont(TClassInfo& info, const std::string& prefix, TFont* (T::*getter)() const);
+template <class T> void PropFont(TClassInfo& info, const std::string& prefix, TFont* (T::*getter)() const);
 
 // Reads a definition into root: root's own properties, and its components created with root as
 // owner (controls get their enclosing object as parent). `source` is a resource name ("icomain"
@@ -245,23 +244,35 @@ bool LoadBitmapResource(const std::string& name, TBitmap& out);
 bool IdentToColor(const std::string& ident, TColor& out);
 
 #include "platform/graphics/font.h"
-template <class T>
-void PropFont(TClassInfo& info, const std::string& prefix, TFont* (T::*getter)() const)
+template <class T> void PropFont(TClassInfo& info, const std::string& prefix, TFont* (T::*getter)() const)
 {
-    Prop<T>(info, prefix + ".Name", [getter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*getter)()->SetName(ctx.String(v)); });
-    Prop<T>(info, prefix + ".Height", [getter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*getter)()->SetHeight(ctx.IntegerIn(v, -32768, 32767)); });
-    Prop<T>(info, prefix + ".Size", [getter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*getter)()->SetSize(ctx.IntegerIn(v, -32768, 32767)); });
-    Prop<T>(info, prefix + ".Color", [getter](T& t, const TFormValue& v, TReadContext& ctx) { (t.*getter)()->SetColor(ctx.Color(v)); });
+    Prop<T>(info, prefix + ".Name", [getter](T& t, const TFormValue& v, TReadContext& ctx) {
+        (t.*getter)()->SetName(ctx.String(v));
+    });
+    Prop<T>(info, prefix + ".Height", [getter](T& t, const TFormValue& v, TReadContext& ctx) {
+        (t.*getter)()->SetHeight(ctx.IntegerIn(v, -32768, 32767));
+    });
+    Prop<T>(info, prefix + ".Size", [getter](T& t, const TFormValue& v, TReadContext& ctx) {
+        (t.*getter)()->SetSize(ctx.IntegerIn(v, -32768, 32767));
+    });
+    Prop<T>(info, prefix + ".Color", [getter](T& t, const TFormValue& v, TReadContext& ctx) {
+        (t.*getter)()->SetColor(ctx.Color(v));
+    });
     Prop<T>(info, prefix + ".Style", [getter](T& t, const TFormValue& v, TReadContext& ctx) {
-        (t.*getter)()->SetStyle(static_cast<TFontStyles>(
-            ctx.Set(v, {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}})));
+        (t.*getter)()->SetStyle(static_cast<TFontStyles>(ctx.Set(v, {{"fsBold", fsBold},
+                                                                     {"fsItalic", fsItalic},
+                                                                     {"fsUnderline", fsUnderline},
+                                                                     {"fsStrikeOut", fsStrikeOut}})));
     });
     Prop<T>(info, prefix + ".Pitch", [getter](T& t, const TFormValue& v, TReadContext& ctx) {
-        (t.*getter)()->SetPitch(static_cast<TFontPitch>(ctx.Enum(v, {{"fpDefault", 0}, {"fpVariable", 1}, {"fpFixed", 2}})));
+        (t.*getter)()->SetPitch(
+            static_cast<TFontPitch>(ctx.Enum(v, {{"fpDefault", 0}, {"fpVariable", 1}, {"fpFixed", 2}})));
     });
     Prop<T>(info, prefix + ".Charset", [getter](T& t, const TFormValue& v, TReadContext& ctx) {
         if (v.kind == TFormValue::vIdent)
-            (t.*getter)()->SetCharSet(ctx.Enum(v, {{"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"OEM_CHARSET", 255}}));
+            (t.*getter)()->SetCharSet(ctx.Enum(
+                v,
+                {{"ANSI_CHARSET", 0}, {"DEFAULT_CHARSET", 1}, {"SYMBOL_CHARSET", 2}, {"OEM_CHARSET", 255}}));
         else
             (t.*getter)()->SetCharSet(ctx.IntegerIn(v, 0, 255));
     });

@@ -15,7 +15,10 @@ TRect Intersect(const TRect& a, const TRect& b)
     return r.IsEmpty() ? TRect{} : r;
 }
 
-bool Overlaps(int a0, int a1, int b0, int b1) { return a0 < b1 && b0 < a1; }
+bool Overlaps(int a0, int a1, int b0, int b1)
+{
+    return a0 < b1 && b0 < a1;
+}
 } // namespace
 
 TDrawGrid::TDrawGrid(TComponent* owner) : TCustomControl(owner), fixedColor_(clBtnFace)
@@ -282,7 +285,8 @@ TGridCoord TDrawGrid::MouseCoord(int x, int y) const
     if (!client.Contains(Point(x, y)))
         return out;
     // A cell owns the line to its right and below it.
-    auto find = [&](int pos, int start, int fixed, int first, int count, const std::vector<int>& sizes, int limit) {
+    auto find = [&](int pos, int start, int fixed, int first, int count, const std::vector<int>& sizes,
+                    int limit) {
         int p = start;
         for (int i = 0; i < fixed; ++i) {
             int next = p + sizes[static_cast<size_t>(i)] + gridLineWidth_;
@@ -341,8 +345,8 @@ int TDrawGrid::VisibleColCount() const
 
 TGridRect TDrawGrid::Selection() const
 {
-    TGridRect r{std::min(anchor_.X, current_.X), std::min(anchor_.Y, current_.Y), std::max(anchor_.X, current_.X),
-                std::max(anchor_.Y, current_.Y)};
+    TGridRect r{std::min(anchor_.X, current_.X), std::min(anchor_.Y, current_.Y),
+                std::max(anchor_.X, current_.X), std::max(anchor_.Y, current_.Y)};
     if (options_ & goRowSelect) {
         r.Left = fixedCols_;
         r.Right = ColCount() - 1;
@@ -464,7 +468,10 @@ void TDrawGrid::ClampInView(TGridCoord cell)
     }
 }
 
-void TDrawGrid::ScrollRows(int delta) { SetTopRow(topLeft_.Y + delta); }
+void TDrawGrid::ScrollRows(int delta)
+{
+    SetTopRow(topLeft_.Y + delta);
+}
 
 bool TDrawGrid::IsActiveControl() const
 {
@@ -530,13 +537,15 @@ void TDrawGrid::Paint()
         for (const Span& c : cols) {
             bool fixed = c.index < fixedCols_;
             if (options_ & (fixed ? goFixedVertLine : goVertLine))
-                FillSolid(canvas, Rect(c.start + c.size, client.Top, c.start + c.size + gridLineWidth_, gridBottom),
+                FillSolid(canvas,
+                          Rect(c.start + c.size, client.Top, c.start + c.size + gridLineWidth_, gridBottom),
                           fixed ? clWindowFrame : clSilver);
         }
         for (const Span& r : rows) {
             bool fixed = r.index < fixedRows_;
             if (options_ & (fixed ? goFixedHorzLine : goHorzLine))
-                FillSolid(canvas, Rect(client.Left, r.start + r.size, gridRight, r.start + r.size + gridLineWidth_),
+                FillSolid(canvas,
+                          Rect(client.Left, r.start + r.size, gridRight, r.start + r.size + gridLineWidth_),
                           fixed ? clWindowFrame : clSilver);
         }
     }
@@ -555,7 +564,8 @@ void TDrawGrid::Paint()
             if (fixed) {
                 state |= gdFixed;
             } else {
-                if (c.index >= sel.Left && c.index <= sel.Right && r.index >= sel.Top && r.index <= sel.Bottom)
+                if (c.index >= sel.Left && c.index <= sel.Right && r.index >= sel.Top &&
+                    r.index <= sel.Bottom)
                     state |= gdSelected;
                 if (active && c.index == current_.X && r.index == current_.Y)
                     state |= gdFocused;
@@ -615,12 +625,23 @@ void TDrawGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         TScrollBarGeometry bar = VertBar();
         barPressed_ = bar.HitTest(Point(x, y));
         switch (barPressed_) {
-        case spLineUp: ScrollRows(-1); break;
-        case spLineDown: ScrollRows(1); break;
-        case spPageUp: ScrollRows(-VisibleRowCount()); break;
-        case spPageDown: ScrollRows(VisibleRowCount()); break;
-        case spThumb: barDragOffset_ = y - bar.ThumbRect().Top; break;
-        case spNone: break;
+        case spLineUp:
+            ScrollRows(-1);
+            break;
+        case spLineDown:
+            ScrollRows(1);
+            break;
+        case spPageUp:
+            ScrollRows(-VisibleRowCount());
+            break;
+        case spPageDown:
+            ScrollRows(VisibleRowCount());
+            break;
+        case spThumb:
+            barDragOffset_ = y - bar.ThumbRect().Top;
+            break;
+        case spNone:
+            break;
         }
         if (barPressed_ != spNone) {
             Invalidate();
@@ -670,10 +691,18 @@ void TDrawGrid::KeyDown(Word& key, TShiftState shift)
     const int page = VisibleRowCount();
     const bool ctrl = (shift & ssCtrl) != 0;
     switch (key) {
-    case VK_UP: --next.Y; break;
-    case VK_DOWN: ++next.Y; break;
-    case VK_LEFT: --next.X; break;
-    case VK_RIGHT: ++next.X; break;
+    case VK_UP:
+        --next.Y;
+        break;
+    case VK_DOWN:
+        ++next.Y;
+        break;
+    case VK_LEFT:
+        --next.X;
+        break;
+    case VK_RIGHT:
+        ++next.X;
+        break;
     case VK_PRIOR:
         next.Y -= page;
         ScrollRows(-page);
@@ -705,7 +734,8 @@ void TDrawGrid::KeyDown(Word& key, TShiftState shift)
             ++next.Y;
         }
         break;
-    default: return;
+    default:
+        return;
     }
     next.X = std::clamp(next.X, fixedCols_, ColCount() - 1);
     next.Y = std::clamp(next.Y, fixedRows_, RowCount() - 1);
@@ -752,13 +782,24 @@ void RegisterGrid()
     PropInt(info, "DefaultRowHeight", &TDrawGrid::SetDefaultRowHeight);
     PropInt(info, "GridLineWidth", &TDrawGrid::SetGridLineWidth);
     PropSet(info, "Options", &TDrawGrid::SetOptions,
-            {{"goFixedVertLine", goFixedVertLine}, {"goFixedHorzLine", goFixedHorzLine}, {"goVertLine", goVertLine},
-             {"goHorzLine", goHorzLine}, {"goRangeSelect", goRangeSelect}, {"goDrawFocusSelected", goDrawFocusSelected},
-             {"goRowSizing", goRowSizing}, {"goColSizing", goColSizing}, {"goRowMoving", goRowMoving},
-             {"goColMoving", goColMoving}, {"goEditing", goEditing}, {"goTabs", goTabs}, {"goRowSelect", goRowSelect},
-             {"goAlwaysShowEditor", goAlwaysShowEditor}, {"goThumbTracking", goThumbTracking}});
-    PropEnum(info, "ScrollBars", &TDrawGrid::SetScrollBars,
-             {{"ssNone", ssNone}, {"ssHorizontal", ssHorizontal}, {"ssVertical", ssVertical}, {"ssBoth", ssBoth}});
+            {{"goFixedVertLine", goFixedVertLine},
+             {"goFixedHorzLine", goFixedHorzLine},
+             {"goVertLine", goVertLine},
+             {"goHorzLine", goHorzLine},
+             {"goRangeSelect", goRangeSelect},
+             {"goDrawFocusSelected", goDrawFocusSelected},
+             {"goRowSizing", goRowSizing},
+             {"goColSizing", goColSizing},
+             {"goRowMoving", goRowMoving},
+             {"goColMoving", goColMoving},
+             {"goEditing", goEditing},
+             {"goTabs", goTabs},
+             {"goRowSelect", goRowSelect},
+             {"goAlwaysShowEditor", goAlwaysShowEditor},
+             {"goThumbTracking", goThumbTracking}});
+    PropEnum(
+        info, "ScrollBars", &TDrawGrid::SetScrollBars,
+        {{"ssNone", ssNone}, {"ssHorizontal", ssHorizontal}, {"ssVertical", ssVertical}, {"ssBoth", ssBoth}});
     Prop<TDrawGrid>(info, "BorderStyle", [](TDrawGrid& g, const TFormValue& v, TReadContext& ctx) {
         g.SetBorderSingle(ctx.Enum(v, {{"bsNone", 0}, {"bsSingle", 1}}) == 1);
     });

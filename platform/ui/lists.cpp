@@ -6,8 +6,8 @@
 #include "platform/ui/stdpaint_p.h"
 
 namespace {
-constexpr int kEdge = 2;       // the sunken edge
-constexpr int kBarWidth = 16;  // the vertical scroll bar
+constexpr int kEdge = 2;      // the sunken edge
+constexpr int kBarWidth = 16; // the vertical scroll bar
 constexpr int kMinThumb = 8;
 constexpr int kWheelLines = 3;
 } // namespace
@@ -21,10 +21,19 @@ TListBox::TListBox(TComponent* owner) : TCustomControl(owner), items_(std::make_
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
 }
 
-TListBox::~TListBox() { items_->OnChange = nullptr; }
+TListBox::~TListBox()
+{
+    items_->OnChange = nullptr;
+}
 
-bool TListBox::Sorted() const { return items_->Sorted(); }
-void TListBox::SetSorted(bool v) { items_->SetSorted(v); }
+bool TListBox::Sorted() const
+{
+    return items_->Sorted();
+}
+void TListBox::SetSorted(bool v)
+{
+    items_->SetSorted(v);
+}
 
 int TListBox::ItemHeight() const
 {
@@ -55,9 +64,15 @@ int TListBox::VisibleRows() const
     return std::max(1, h / ItemHeight());
 }
 
-bool TListBox::ScrollBarShown() const { return items_->Count() > VisibleRows(); }
+bool TListBox::ScrollBarShown() const
+{
+    return items_->Count() > VisibleRows();
+}
 
-int TListBox::MaxTop() const { return std::max(0, items_->Count() - VisibleRows()); }
+int TListBox::MaxTop() const
+{
+    return std::max(0, items_->Count() - VisibleRows());
+}
 
 void TListBox::SetTopIndex(int index)
 {
@@ -188,8 +203,9 @@ void TListBox::PaintScrollBar(TCanvas& c)
     DrawArrow(c, pressed_ == Hit::Up ? Rect(up.Left + 1, up.Top + 1, up.Right + 1, up.Bottom + 1) : up, false,
               clBtnText);
     DrawButtonFrame(c, down, pressed_ == Hit::Down, false);
-    DrawArrow(c, pressed_ == Hit::Down ? Rect(down.Left + 1, down.Top + 1, down.Right + 1, down.Bottom + 1) : down,
-              true, clBtnText);
+    DrawArrow(
+        c, pressed_ == Hit::Down ? Rect(down.Left + 1, down.Top + 1, down.Right + 1, down.Bottom + 1) : down,
+        true, clBtnText);
     if (down.Top - up.Bottom > kMinThumb)
         DrawButtonFrame(c, ThumbRect(), false, false);
 }
@@ -216,11 +232,21 @@ void TListBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
         Hit hit = ScrollHit(x, y);
         pressed_ = hit;
         switch (hit) {
-        case Hit::Up: SetTopIndex(topIndex_ - 1); break;
-        case Hit::Down: SetTopIndex(topIndex_ + 1); break;
-        case Hit::PageUp: SetTopIndex(topIndex_ - VisibleRows()); break;
-        case Hit::PageDown: SetTopIndex(topIndex_ + VisibleRows()); break;
-        case Hit::Thumb: dragOffset_ = y - ThumbRect().Top; break;
+        case Hit::Up:
+            SetTopIndex(topIndex_ - 1);
+            break;
+        case Hit::Down:
+            SetTopIndex(topIndex_ + 1);
+            break;
+        case Hit::PageUp:
+            SetTopIndex(topIndex_ - VisibleRows());
+            break;
+        case Hit::PageDown:
+            SetTopIndex(topIndex_ + VisibleRows());
+            break;
+        case Hit::Thumb:
+            dragOffset_ = y - ThumbRect().Top;
+            break;
         case Hit::None:
             if (!(shift & ssDouble)) {
                 int index = ItemAtPos(x, y);
@@ -302,13 +328,26 @@ void TListBox::KeyDown(Word& key, TShiftState shift)
     int cur = itemIndex_;
     int next = cur;
     switch (key) {
-    case VK_UP: next = cur < 0 ? 0 : cur - 1; break;
-    case VK_DOWN: next = cur + 1; break;
-    case VK_PRIOR: next = cur - (VisibleRows() - 1); break;
-    case VK_NEXT: next = (cur < 0 ? 0 : cur) + (VisibleRows() - 1); break;
-    case VK_HOME: next = 0; break;
-    case VK_END: next = count - 1; break;
-    default: return;
+    case VK_UP:
+        next = cur < 0 ? 0 : cur - 1;
+        break;
+    case VK_DOWN:
+        next = cur + 1;
+        break;
+    case VK_PRIOR:
+        next = cur - (VisibleRows() - 1);
+        break;
+    case VK_NEXT:
+        next = (cur < 0 ? 0 : cur) + (VisibleRows() - 1);
+        break;
+    case VK_HOME:
+        next = 0;
+        break;
+    case VK_END:
+        next = count - 1;
+        break;
+    default:
+        return;
     }
     next = std::clamp(next, 0, count - 1);
     key = 0;
@@ -410,7 +449,10 @@ void TComboBox::Change()
         OnChange(this);
 }
 
-bool TComboBox::DroppedDown() const { return list_ && list_->Visible(); }
+bool TComboBox::DroppedDown() const
+{
+    return list_ && list_->Visible();
+}
 
 void TComboBox::SetDroppedDown(bool v)
 {
@@ -488,14 +530,19 @@ void TComboBox::KeyDown(Word& key, TShiftState shift)
             int count = list_->Items()->Count();
             int cur = list_->ItemIndex();
             int page = list_->VisibleRows() - 1;
-            int next = key == VK_UP ? cur - 1 : key == VK_DOWN ? cur + 1 : key == VK_PRIOR ? cur - page
-                       : key == VK_NEXT ? cur + page : key == VK_HOME ? 0 : count - 1;
+            int next = key == VK_UP      ? cur - 1
+                       : key == VK_DOWN  ? cur + 1
+                       : key == VK_PRIOR ? cur - page
+                       : key == VK_NEXT  ? cur + page
+                       : key == VK_HOME  ? 0
+                                         : count - 1;
             if (count > 0)
                 list_->SetItemIndex(std::clamp(next, 0, count - 1));
             key = 0;
             return;
         }
-        default: return;
+        default:
+            return;
         }
     }
     int count = items_->Count();
@@ -504,12 +551,21 @@ void TComboBox::KeyDown(Word& key, TShiftState shift)
     int next = itemIndex_;
     switch (key) {
     case VK_UP:
-    case VK_LEFT: next = itemIndex_ - 1; break;
+    case VK_LEFT:
+        next = itemIndex_ - 1;
+        break;
     case VK_DOWN:
-    case VK_RIGHT: next = itemIndex_ + 1; break;
-    case VK_HOME: next = 0; break;
-    case VK_END: next = count - 1; break;
-    default: return;
+    case VK_RIGHT:
+        next = itemIndex_ + 1;
+        break;
+    case VK_HOME:
+        next = 0;
+        break;
+    case VK_END:
+        next = count - 1;
+        break;
+    default:
+        return;
     }
     key = 0;
     UserSelect(std::clamp(next, 0, count - 1));

@@ -38,8 +38,14 @@ inline LPARAM MakeLParam(int lo, int hi)
     return static_cast<LPARAM>((static_cast<uint32_t>(static_cast<uint16_t>(lo))) |
                                (static_cast<uint32_t>(static_cast<uint16_t>(hi)) << 16));
 }
-inline int16_t LoWordSigned(LPARAM v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
-inline int16_t HiWordSigned(LPARAM v) { return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF); }
+inline int16_t LoWordSigned(LPARAM v)
+{
+    return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFF);
+}
+inline int16_t HiWordSigned(LPARAM v)
+{
+    return static_cast<int16_t>((static_cast<uint32_t>(v) >> 16) & 0xFFFF);
+}
 
 enum : UINT {
     WM_NULL = 0x0000,

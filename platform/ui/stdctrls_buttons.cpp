@@ -8,7 +8,10 @@
 namespace {
 const uint32_t kCaptionFlags = DT_SINGLELINE | DT_VCENTER;
 
-bool Inside(const TControl& c, int x, int y) { return x >= 0 && y >= 0 && x < c.Width() && y < c.Height(); }
+bool Inside(const TControl& c, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < c.Width() && y < c.Height();
+}
 
 void DrawCaption(TCanvas& canvas, const TControl& c, const TRect& r, uint32_t flags)
 {
@@ -219,9 +222,15 @@ void TCheckBox::SetAlignment(TAlignment a)
 void TCheckBox::Toggle()
 {
     switch (state_) {
-    case cbUnchecked: SetState(allowGrayed_ ? cbGrayed : cbChecked); break;
-    case cbChecked: SetState(cbUnchecked); break;
-    case cbGrayed: SetState(cbChecked); break;
+    case cbUnchecked:
+        SetState(allowGrayed_ ? cbGrayed : cbChecked);
+        break;
+    case cbChecked:
+        SetState(cbUnchecked);
+        break;
+    case cbGrayed:
+        SetState(cbChecked);
+        break;
     }
 }
 
@@ -375,8 +384,9 @@ void TRadioButton::Paint()
 
 namespace {
 const std::map<std::string, int> kModalResults = {
-    {"mrNone", mrNone}, {"mrOk", mrOk},   {"mrCancel", mrCancel}, {"mrAbort", mrAbort}, {"mrRetry", mrRetry},
-    {"mrIgnore", mrIgnore}, {"mrYes", mrYes}, {"mrNo", mrNo},     {"mrAll", mrAll}};
+    {"mrNone", mrNone},   {"mrOk", mrOk},       {"mrCancel", mrCancel},
+    {"mrAbort", mrAbort}, {"mrRetry", mrRetry}, {"mrIgnore", mrIgnore},
+    {"mrYes", mrYes},     {"mrNo", mrNo},       {"mrAll", mrAll}};
 
 } // namespace
 
@@ -386,10 +396,12 @@ void RegisterButtons()
     PropBool(button, "Default", &TButton::SetDefault);
     PropBool(button, "Cancel", &TButton::SetCancel);
     Prop<TButton>(button, "ModalResult", [](TButton& b, const TFormValue& v, TReadContext& ctx) {
-        b.SetModalResult(v.kind == TFormValue::vIdent ? ctx.Enum(v, kModalResults) : ctx.IntegerIn(v, 0, 1000));
+        b.SetModalResult(v.kind == TFormValue::vIdent ? ctx.Enum(v, kModalResults)
+                                                      : ctx.IntegerIn(v, 0, 1000));
     });
 
-    const std::map<std::string, int> sides = {{"taLeftJustify", taLeftJustify}, {"taRightJustify", taRightJustify}};
+    const std::map<std::string, int> sides = {{"taLeftJustify", taLeftJustify},
+                                              {"taRightJustify", taRightJustify}};
     auto& check = TClassRegistry::Register<TCheckBox, TCustomControl>("TCheckBox");
     PropBool(check, "Checked", &TCheckBox::SetChecked);
     PropBool(check, "AllowGrayed", &TCheckBox::SetAllowGrayed);

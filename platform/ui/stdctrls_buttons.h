@@ -69,8 +69,16 @@ protected:
     virtual void Toggle();
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyUp(Word& key, TShiftState shift) override;
-    void DoEnter() override { Invalidate(); TCustomControl::DoEnter(); }
-    void DoExit() override { Invalidate(); TCustomControl::DoExit(); }
+    void DoEnter() override
+    {
+        Invalidate();
+        TCustomControl::DoEnter();
+    }
+    void DoExit() override
+    {
+        Invalidate();
+        TCustomControl::DoExit();
+    }
     void WndProc(TMessage& msg) override;
 
 private:
@@ -98,8 +106,16 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyUp(Word& key, TShiftState shift) override;
     LRESULT GetDialogCode() override { return DLGC_WANTARROWS | DLGC_RADIOBUTTON; }
-    void DoEnter() override { Invalidate(); TCustomControl::DoEnter(); }
-    void DoExit() override { Invalidate(); TCustomControl::DoExit(); }
+    void DoEnter() override
+    {
+        Invalidate();
+        TCustomControl::DoEnter();
+    }
+    void DoExit() override
+    {
+        Invalidate();
+        TCustomControl::DoExit();
+    }
     void WndProc(TMessage& msg) override;
 
 private:

@@ -8,9 +8,18 @@
 #include "platform/ui/winapi_metrics.h"
 
 namespace {
-bool Vertical(const TScrollBarGeometry& g) { return g.kind == sbVertical; }
-int Length(const TScrollBarGeometry& g) { return Vertical(g) ? g.bounds.Height() : g.bounds.Width(); }
-int Breadth(const TScrollBarGeometry& g) { return Vertical(g) ? g.bounds.Width() : g.bounds.Height(); }
+bool Vertical(const TScrollBarGeometry& g)
+{
+    return g.kind == sbVertical;
+}
+int Length(const TScrollBarGeometry& g)
+{
+    return Vertical(g) ? g.bounds.Height() : g.bounds.Width();
+}
+int Breadth(const TScrollBarGeometry& g)
+{
+    return Vertical(g) ? g.bounds.Width() : g.bounds.Height();
+}
 
 // A solid triangle pointing away from the bar's start (first = up or left) in r.
 void DrawArrowHead(TCanvas& canvas, const TRect& r, bool vertical, bool first, TColor color)
@@ -39,7 +48,8 @@ TRect TScrollBarGeometry::ArrowRect(bool first) const
     int a = ArrowSize();
     const TRect& b = bounds;
     if (Vertical(*this))
-        return first ? Rect(b.Left, b.Top, b.Right, b.Top + a) : Rect(b.Left, b.Bottom - a, b.Right, b.Bottom);
+        return first ? Rect(b.Left, b.Top, b.Right, b.Top + a)
+                     : Rect(b.Left, b.Bottom - a, b.Right, b.Bottom);
     return first ? Rect(b.Left, b.Top, b.Left + a, b.Bottom) : Rect(b.Right - a, b.Top, b.Right, b.Bottom);
 }
 
@@ -59,11 +69,13 @@ TRect TScrollBarGeometry::ThumbRect() const
     int range = max - min;
     if (range <= 0)
         return TRect{};
-    int thumb = page > 0 ? static_cast<int>(static_cast<int64_t>(trackLen) * page / (range + page)) : Breadth(*this);
+    int thumb =
+        page > 0 ? static_cast<int>(static_cast<int64_t>(trackLen) * page / (range + page)) : Breadth(*this);
     thumb = std::max(thumb, 8);
     if (thumb > trackLen)
         return TRect{};
-    int offset = static_cast<int>(static_cast<int64_t>(trackLen - thumb) * (std::clamp(position, min, max) - min) / range);
+    int offset = static_cast<int>(static_cast<int64_t>(trackLen - thumb) *
+                                  (std::clamp(position, min, max) - min) / range);
     if (Vertical(*this))
         return Rect(track.Left, track.Top + offset, track.Right, track.Top + offset + thumb);
     return Rect(track.Left + offset, track.Top, track.Left + offset + thumb, track.Bottom);
@@ -114,8 +126,8 @@ void TScrollBarGeometry::Paint(TCanvas& canvas, TScrollBarPart pressed, bool ena
             face = Rect(face.Left + 1, face.Top + 1, face.Right + 1, face.Bottom + 1);
         bool active = enabled && max > min;
         if (!active)
-            DrawArrowHead(canvas, Rect(face.Left + 1, face.Top + 1, face.Right + 1, face.Bottom + 1), Vertical(*this),
-                          first, clBtnHighlight);
+            DrawArrowHead(canvas, Rect(face.Left + 1, face.Top + 1, face.Right + 1, face.Bottom + 1),
+                          Vertical(*this), first, clBtnHighlight);
         DrawArrowHead(canvas, face, Vertical(*this), first, active ? clBtnText : clBtnShadow);
     }
     TRect thumb = ThumbRect();
@@ -191,13 +203,26 @@ void TScrollBar::Step(TScrollCode code)
 {
     int pos = position_;
     switch (code) {
-    case scLineUp: pos -= smallChange_; break;
-    case scLineDown: pos += smallChange_; break;
-    case scPageUp: pos -= largeChange_; break;
-    case scPageDown: pos += largeChange_; break;
-    case scTop: pos = min_; break;
-    case scBottom: pos = max_; break;
-    default: break;
+    case scLineUp:
+        pos -= smallChange_;
+        break;
+    case scLineDown:
+        pos += smallChange_;
+        break;
+    case scPageUp:
+        pos -= largeChange_;
+        break;
+    case scPageDown:
+        pos += largeChange_;
+        break;
+    case scTop:
+        pos = min_;
+        break;
+    case scBottom:
+        pos = max_;
+        break;
+    default:
+        break;
     }
     pos = std::clamp(pos, min_, max_);
     Scroll(code, pos);
@@ -222,16 +247,25 @@ void TScrollBar::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     TScrollBarGeometry g = Geometry();
     pressed_ = g.HitTest(Point(x, y));
     switch (pressed_) {
-    case spLineUp: Step(scLineUp); break;
-    case spLineDown: Step(scLineDown); break;
-    case spPageUp: Step(scPageUp); break;
-    case spPageDown: Step(scPageDown); break;
+    case spLineUp:
+        Step(scLineUp);
+        break;
+    case spLineDown:
+        Step(scLineDown);
+        break;
+    case spPageUp:
+        Step(scPageUp);
+        break;
+    case spPageDown:
+        Step(scPageDown);
+        break;
     case spThumb: {
         TRect thumb = g.ThumbRect();
         dragOffset_ = kind_ == sbVertical ? y - thumb.Top : x - thumb.Left;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     Repaint();
 }
@@ -273,14 +307,27 @@ void TScrollBar::KeyDown(Word& key, TShiftState shift)
     TCustomControl::KeyDown(key, shift);
     switch (key) {
     case VK_UP:
-    case VK_LEFT: Step(scLineUp); break;
+    case VK_LEFT:
+        Step(scLineUp);
+        break;
     case VK_DOWN:
-    case VK_RIGHT: Step(scLineDown); break;
-    case VK_PRIOR: Step(scPageUp); break;
-    case VK_NEXT: Step(scPageDown); break;
-    case VK_HOME: Step(scTop); break;
-    case VK_END: Step(scBottom); break;
-    default: return;
+    case VK_RIGHT:
+        Step(scLineDown);
+        break;
+    case VK_PRIOR:
+        Step(scPageUp);
+        break;
+    case VK_NEXT:
+        Step(scPageDown);
+        break;
+    case VK_HOME:
+        Step(scTop);
+        break;
+    case VK_END:
+        Step(scBottom);
+        break;
+    default:
+        return;
     }
     key = 0;
 }
@@ -288,7 +335,8 @@ void TScrollBar::KeyDown(Word& key, TShiftState shift)
 void RegisterScrollBar()
 {
     auto& info = TClassRegistry::Register<TScrollBar, TCustomControl>("TScrollBar");
-    PropEnum(info, "Kind", &TScrollBar::SetKind, {{"sbHorizontal", sbHorizontal}, {"sbVertical", sbVertical}});
+    PropEnum(info, "Kind", &TScrollBar::SetKind,
+             {{"sbHorizontal", sbHorizontal}, {"sbVertical", sbVertical}});
     PropInt(info, "Min", &TScrollBar::SetMin);
     PropInt(info, "Max", &TScrollBar::SetMax);
     PropInt(info, "Position", &TScrollBar::SetPosition);

@@ -5,7 +5,17 @@
 #include "platform/ui/controls.h"
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
-enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+enum TScrollCode {
+    scLineUp,
+    scLineDown,
+    scPageUp,
+    scPageDown,
+    scPosition,
+    scTrack,
+    scTop,
+    scBottom,
+    scEndScroll
+};
 enum TScrollBarPart { spNone, spLineUp, spLineDown, spPageUp, spPageDown, spThumb };
 
 // A scroll bar in `bounds`: two arrow buttons, the track between them and a thumb for

@@ -6,8 +6,8 @@
 #include "platform/ui/formreader.h"
 
 namespace {
-const int kSlant = 4;    // the sloping side of a tab
-const int kTextPad = 8;  // room either side of the text
+const int kSlant = 4;         // the sloping side of a tab
+const int kTextPad = 8;       // room either side of the text
 const int kScrollButton = 13; // each arrow button of the scroller is square
 } // namespace
 
@@ -22,7 +22,10 @@ TTabSet::TTabSet(TComponent* owner)
     tabs_->OnChange = [this](TObject*) { TabsChanged(); };
 }
 
-TTabSet::~TTabSet() { tabs_->OnChange = nullptr; }
+TTabSet::~TTabSet()
+{
+    tabs_->OnChange = nullptr;
+}
 
 void TTabSet::TabsChanged()
 {
@@ -85,9 +88,15 @@ bool TTabSet::CanChange(int newTab)
     return allow;
 }
 
-void TTabSet::Click() { TCustomControl::Click(); }
+void TTabSet::Click()
+{
+    TCustomControl::Click();
+}
 
-void TTabSet::CreateWnd() { TCustomControl::CreateWnd(); }
+void TTabSet::CreateWnd()
+{
+    TCustomControl::CreateWnd();
+}
 
 void TTabSet::SetSelectedColor(TColor c)
 {
@@ -229,7 +238,8 @@ void TTabSet::Paint()
         canvas.DrawText(tabs_->Get(i), text, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         if (selected && Focused()) {
             TRect calc = text;
-            canvas.DrawText(tabs_->Get(i), calc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+            canvas.DrawText(tabs_->Get(i), calc,
+                            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
             int w = calc.Width(), h = calc.Height();
             int left = text.Left + (text.Width() - w) / 2, top = text.Top + (text.Height() - h) / 2;
             canvas.DrawFocusRect(Rect(left - 1, top, left + w + 1, top + h));

@@ -77,17 +77,23 @@ UINT MouseMessageOf(QMouseEvent* e, bool nonClient)
     bool dbl = e->type() == QEvent::MouseButtonDblClick;
     UINT base = 0;
     switch (e->type()) {
-    case QEvent::MouseMove: return nonClient ? WM_NCMOUSEMOVE : WM_MOUSEMOVE;
+    case QEvent::MouseMove:
+        return nonClient ? WM_NCMOUSEMOVE : WM_MOUSEMOVE;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        base = e->button() == Qt::RightButton ? WM_RBUTTONDOWN : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
+        base = e->button() == Qt::RightButton    ? WM_RBUTTONDOWN
+               : e->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                 : WM_LBUTTONDOWN;
         if (dbl)
             base += 2;
         break;
     case QEvent::MouseButtonRelease:
-        base = e->button() == Qt::RightButton ? WM_RBUTTONUP : e->button() == Qt::MiddleButton ? WM_MBUTTONUP : WM_LBUTTONUP;
+        base = e->button() == Qt::RightButton    ? WM_RBUTTONUP
+               : e->button() == Qt::MiddleButton ? WM_MBUTTONUP
+                                                 : WM_LBUTTONUP;
         break;
-    default: return 0;
+    default:
+        return 0;
     }
     return nonClient ? base - WM_MOUSEMOVE + WM_NCMOUSEMOVE : base;
 }
@@ -98,73 +104,126 @@ Word VirtualKeyOf(const QKeyEvent* e)
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
         return static_cast<Word>('A' + (k - Qt::Key_A));
     if (k >= Qt::Key_0 && k <= Qt::Key_9)
-        return static_cast<Word>((e->modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + (k - Qt::Key_0) : '0' + (k - Qt::Key_0));
+        return static_cast<Word>((e->modifiers() & Qt::KeypadModifier) ? VK_NUMPAD0 + (k - Qt::Key_0)
+                                                                       : '0' + (k - Qt::Key_0));
     if (k >= Qt::Key_F1 && k <= Qt::Key_F12)
         return static_cast<Word>(VK_F1 + (k - Qt::Key_F1));
     switch (k) {
-    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Backspace:
+        return VK_BACK;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Backtab:
+        return VK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Pause: return VK_PAUSE;
-    case Qt::Key_CapsLock: return VK_CAPITAL;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Print: return VK_PRINT;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Help: return VK_HELP;
-    case Qt::Key_NumLock: return VK_NUMLOCK;
-    case Qt::Key_ScrollLock: return VK_SCROLL;
-    case Qt::Key_Asterisk: return VK_MULTIPLY;
-    case Qt::Key_Plus: return (e->modifiers() & Qt::KeypadModifier) ? VK_ADD : 0xBB;
-    case Qt::Key_Minus: return (e->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : 0xBD;
-    case Qt::Key_Comma: return 0xBC;
-    case Qt::Key_Period: return (e->modifiers() & Qt::KeypadModifier) ? VK_DECIMAL : 0xBE;
-    case Qt::Key_Slash: return (e->modifiers() & Qt::KeypadModifier) ? VK_DIVIDE : 0xBF;
-    case Qt::Key_Semicolon: return 0xBA;
-    case Qt::Key_BracketLeft: return 0xDB;
-    case Qt::Key_Backslash: return 0xDC;
-    case Qt::Key_BracketRight: return 0xDD;
-    case Qt::Key_Apostrophe: return 0xDE;
-    default: return 0;
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Shift:
+        return VK_SHIFT;
+    case Qt::Key_Control:
+        return VK_CONTROL;
+    case Qt::Key_Alt:
+        return VK_MENU;
+    case Qt::Key_Pause:
+        return VK_PAUSE;
+    case Qt::Key_CapsLock:
+        return VK_CAPITAL;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Print:
+        return VK_PRINT;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_Help:
+        return VK_HELP;
+    case Qt::Key_NumLock:
+        return VK_NUMLOCK;
+    case Qt::Key_ScrollLock:
+        return VK_SCROLL;
+    case Qt::Key_Asterisk:
+        return VK_MULTIPLY;
+    case Qt::Key_Plus:
+        return (e->modifiers() & Qt::KeypadModifier) ? VK_ADD : 0xBB;
+    case Qt::Key_Minus:
+        return (e->modifiers() & Qt::KeypadModifier) ? VK_SUBTRACT : 0xBD;
+    case Qt::Key_Comma:
+        return 0xBC;
+    case Qt::Key_Period:
+        return (e->modifiers() & Qt::KeypadModifier) ? VK_DECIMAL : 0xBE;
+    case Qt::Key_Slash:
+        return (e->modifiers() & Qt::KeypadModifier) ? VK_DIVIDE : 0xBF;
+    case Qt::Key_Semicolon:
+        return 0xBA;
+    case Qt::Key_BracketLeft:
+        return 0xDB;
+    case Qt::Key_Backslash:
+        return 0xDC;
+    case Qt::Key_BracketRight:
+        return 0xDD;
+    case Qt::Key_Apostrophe:
+        return 0xDE;
+    default:
+        return 0;
     }
 }
 
 Qt::CursorShape CursorShapeOf(TCursor c)
 {
     switch (c) {
-    case crNone: return Qt::BlankCursor;
-    case crCross: return Qt::CrossCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crSize: return Qt::SizeAllCursor;
-    case crSizeNESW: return Qt::SizeBDiagCursor;
-    case crSizeNS: return Qt::SizeVerCursor;
-    case crSizeNWSE: return Qt::SizeFDiagCursor;
-    case crSizeWE: return Qt::SizeHorCursor;
-    case crUpArrow: return Qt::UpArrowCursor;
+    case crNone:
+        return Qt::BlankCursor;
+    case crCross:
+        return Qt::CrossCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case crSize:
+        return Qt::SizeAllCursor;
+    case crSizeNESW:
+        return Qt::SizeBDiagCursor;
+    case crSizeNS:
+        return Qt::SizeVerCursor;
+    case crSizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case crSizeWE:
+        return Qt::SizeHorCursor;
+    case crUpArrow:
+        return Qt::UpArrowCursor;
     case crHourGlass:
-    case crSQLWait: return Qt::WaitCursor;
+    case crSQLWait:
+        return Qt::WaitCursor;
     case crDrag:
-    case crMultiDrag: return Qt::DragMoveCursor;
+    case crMultiDrag:
+        return Qt::DragMoveCursor;
     case crNoDrop:
-    case crNo: return Qt::ForbiddenCursor;
-    case crHSplit: return Qt::SplitHCursor;
-    case crVSplit: return Qt::SplitVCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    default: return Qt::ArrowCursor;
+    case crNo:
+        return Qt::ForbiddenCursor;
+    case crHSplit:
+        return Qt::SplitHCursor;
+    case crVSplit:
+        return Qt::SplitVCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
@@ -301,15 +360,16 @@ void TControlWidget::paintEvent(QPaintEvent* e)
         // A transparent child window (WS_EX_TRANSPARENT) is painted over what lies beneath it
         // now, whatever it answers to the erase.
         auto* win = dynamic_cast<TWinControl*>(c);
-        const bool transparent = win && win->HandleAllocated() && (win->Params().ExStyle & WS_EX_TRANSPARENT) &&
-                                 c->Parent() && !isWindow();
+        const bool transparent = win && win->HandleAllocated() &&
+                                 (win->Params().ExStyle & WS_EX_TRANSPARENT) && c->Parent() && !isWindow();
         if (transparent)
             UnderlayFromBackingStore(paintRect_);
         TMessage erase{WM_ERASEBKGND, 0, 0, 0};
         c->WndProc(erase);
         if (erase.Result == 0 && !transparent && c->Parent() && !isWindow())
             UnderlayFromBackingStore(paintRect_);
-        TRect clip = Rect(paintRect_.left(), paintRect_.top(), paintRect_.right() + 1, paintRect_.bottom() + 1);
+        TRect clip =
+            Rect(paintRect_.left(), paintRect_.top(), paintRect_.right() + 1, paintRect_.bottom() + 1);
         Canvas()->Bind(&Buffer(), Point(0, 0), clip);
         TMessage paint{WM_PAINT, 0, 0, 0};
         c->WndProc(paint);
@@ -334,17 +394,22 @@ void TControlWidget::MouseMessage(QMouseEvent* e)
     UINT msg = 0;
     bool dbl = e->type() == QEvent::MouseButtonDblClick;
     switch (e->type()) {
-    case QEvent::MouseMove: msg = WM_MOUSEMOVE; break;
+    case QEvent::MouseMove:
+        msg = WM_MOUSEMOVE;
+        break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        msg = e->button() == Qt::RightButton ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN)
+        msg = e->button() == Qt::RightButton    ? (dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONDOWN)
               : e->button() == Qt::MiddleButton ? (dbl ? WM_MBUTTONDBLCLK : WM_MBUTTONDOWN)
                                                 : (dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN);
         break;
     case QEvent::MouseButtonRelease:
-        msg = e->button() == Qt::RightButton ? WM_RBUTTONUP : e->button() == Qt::MiddleButton ? WM_MBUTTONUP : WM_LBUTTONUP;
+        msg = e->button() == Qt::RightButton    ? WM_RBUTTONUP
+              : e->button() == Qt::MiddleButton ? WM_MBUTTONUP
+                                                : WM_LBUTTONUP;
         break;
-    default: return;
+    default:
+        return;
     }
     QPoint p = e->position().toPoint();
     TControl* c = control_;
@@ -447,8 +512,11 @@ bool TControlWidget::Translate(QEvent* e)
     case QEvent::Wheel: {
         auto* we = static_cast<QWheelEvent*>(e);
         TMessage m{WM_MOUSEWHEEL,
-                   MouseKeyFlags(we->modifiers(), we->buttons()) | (static_cast<WPARAM>(static_cast<uint16_t>(we->angleDelta().y())) << 16),
-                   MakeLParam(static_cast<int>(we->globalPosition().x()), static_cast<int>(we->globalPosition().y())), 0};
+                   MouseKeyFlags(we->modifiers(), we->buttons()) |
+                       (static_cast<WPARAM>(static_cast<uint16_t>(we->angleDelta().y())) << 16),
+                   MakeLParam(static_cast<int>(we->globalPosition().x()),
+                              static_cast<int>(we->globalPosition().y())),
+                   0};
         control_->WndProc(m);
         return true;
     }

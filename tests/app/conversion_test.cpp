@@ -30,13 +30,30 @@ std::vector<uint8_t> BmpFile(const Pixels& px, int w, int h)
     const int rowBytes = (w * 3 + 3) / 4 * 4;
     const uint32_t image = static_cast<uint32_t>(rowBytes * h);
     std::vector<uint8_t> out;
-    auto u16 = [&](uint32_t v) { out.push_back(v & 0xFF); out.push_back((v >> 8) & 0xFF); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](uint32_t v) {
+        out.push_back(v & 0xFF);
+        out.push_back((v >> 8) & 0xFF);
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     out.push_back('B');
     out.push_back('M');
-    u32(54 + image); u32(0); u32(54);
-    u32(40); u32(static_cast<uint32_t>(w)); u32(static_cast<uint32_t>(h)); u16(1); u16(24);
-    u32(0); u32(image); u32(0); u32(0); u32(0); u32(0);
+    u32(54 + image);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(static_cast<uint32_t>(w));
+    u32(static_cast<uint32_t>(h));
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(image);
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             const uint32_t p = px[static_cast<size_t>(y * w + x)];
@@ -135,9 +152,9 @@ struct ConversionFixture : MainFormFixture {
     {
         TOvcStarSpinner* s = form->OvcStarSpinner1;
         const int w = s->Width(), h = s->Height();
-        const QPoint at = part == ssUpBtn ? QPoint(w / 2, 3)
-                          : part == ssDownBtn ? QPoint(w / 2, h - 4)
-                          : part == ssLeftBtn ? QPoint(3, h / 2)
+        const QPoint at = part == ssUpBtn      ? QPoint(w / 2, 3)
+                          : part == ssDownBtn  ? QPoint(w / 2, h - 4)
+                          : part == ssLeftBtn  ? QPoint(3, h / 2)
                           : part == ssRightBtn ? QPoint(w - 4, h / 2)
                                                : QPoint(w / 2, h / 2);
         ASSERT_EQ(s->PartAt(at.x(), at.y()), part);
@@ -234,8 +251,9 @@ std::vector<IconCase> IconCases()
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     png.save(&buffer, "PNG");
-    cases.push_back({"png", iconfactory::BuildIco({iconfactory::PngEntry(
-                                32, 32, std::vector<uint8_t>(bytes.begin(), bytes.end()))}),
+    cases.push_back({"png",
+                     iconfactory::BuildIco(
+                         {iconfactory::PngEntry(32, 32, std::vector<uint8_t>(bytes.begin(), bytes.end()))}),
                      rp});
     return cases;
 }
@@ -385,7 +403,8 @@ TEST_F(ConversionFixture, FailedWriteKeepsTheOldFileAndSaysSo)
     signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(d.AllAnswered());
     EXPECT_EQ(error, "Unable to save c:\\out\\keep.bmp");
-    EXPECT_EQ(testutil::readFile(tmp / "c/out/keep.bmp"), std::vector<uint8_t>({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+    EXPECT_EQ(testutil::readFile(tmp / "c/out/keep.bmp"),
+              std::vector<uint8_t>({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
 }
 
 TEST_F(ConversionFixture, NameDosCannotHoldIsNotSaved)

@@ -72,7 +72,8 @@ TEST_F(Navigation, EveryDriveCanBePickedByMouseAndTheGridShowsIt)
         EXPECT_FALSE(strip->ItemRect(strip->TabIndex()).IsEmpty()) << "the current tab shows";
         EXPECT_EQ(form->SrcDir->Directory(), dir);
         EXPECT_EQ(form->SourceDir, dir);
-        EXPECT_EQ(Names(), std::vector<std::string>{letter == 'c' ? "inside" : std::string(1, letter)}) << dir;
+        EXPECT_EQ(Names(), std::vector<std::string>{letter == 'c' ? "inside" : std::string(1, letter)})
+            << dir;
         EXPECT_NE(Status().find(dir), std::string::npos) << Status();
     }
 }

@@ -44,7 +44,7 @@ TEST_F(TreeTest, SetDirectoryForms)
     };
     const Case cases[] = {
         {"", "c:\\work\\sub", "c:\\work\\sub", "C:\\work\\sub"},
-        {"", "C:\\WORK\\", "c:\\work", "C:\\work"}, // trailing backslash dropped
+        {"", "C:\\WORK\\", "c:\\work", "C:\\work"},            // trailing backslash dropped
         {"c:\\work", "sub", "c:\\work\\sub", "C:\\work\\sub"}, // relative to the current directory
         {"c:\\work\\sub", "..\\..\\windows", "c:\\windows", "C:\\Windows"},
         {"c:\\work", "c:\\", "c:\\", "C:\\"}, // a root keeps its backslash
@@ -77,7 +77,8 @@ TEST_F(TreeTest, TheSameDirectoryInAnotherSpellingChangesNothing)
     EXPECT_EQ(tree->Directory(), "c:\\windows");
     // The directory is stored before the selection moves, so every event sees the new one; the
     // row change clicks once.
-    EXPECT_EQ(events, (std::vector<std::string>{"change c:\\windows", "click c:\\windows", "change c:\\windows"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"change c:\\windows", "click c:\\windows", "change c:\\windows"}));
     events.clear();
     tree->SetDirectory("c:\\windows");
     tree->SetDirectory("c:\\windows\\");
@@ -137,8 +138,10 @@ TEST_F(TreeTest, ChildrenAreSortedBytewiseByTheirConvertedNames)
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(childTexts(1), expected);
     EXPECT_EQ(childTexts(1).front(), "9nine");
-    EXPECT_LT(std::find(expected.begin(), expected.end(), "_under"), std::find(expected.begin(), expected.end(), "alp"));
-    EXPECT_LT(std::find(expected.begin(), expected.end(), "alp"), std::find(expected.begin(), expected.end(), "alpha"));
+    EXPECT_LT(std::find(expected.begin(), expected.end(), "_under"),
+              std::find(expected.begin(), expected.end(), "alp"));
+    EXPECT_LT(std::find(expected.begin(), expected.end(), "alp"),
+              std::find(expected.begin(), expected.end(), "alpha"));
 
     // A node is read once per build: a directory made later does not show until a rebuild.
     tmp.mkdir("c/aaa");

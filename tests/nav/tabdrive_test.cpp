@@ -80,7 +80,8 @@ struct TabTest : NavFixture {
     {
         const TRect r = strip->ItemRect(index);
         ASSERT_FALSE(r.IsEmpty()) << "tab " << index << " does not show";
-        QTest::mouseClick(W(strip), Qt::LeftButton, {}, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+        QTest::mouseClick(W(strip), Qt::LeftButton, {},
+                          QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     }
 
     TPanel* panel = nullptr;
@@ -243,7 +244,7 @@ TEST_F(TabTest, DriveKindsAndReadiness)
     const struct {
         int n;
         int kind;
-    } cases[] = {{0, DRIVE_REMOVABLE}, {1, DRIVE_UNKNOWN}, {2, DRIVE_FIXED}, {3, DRIVE_CDROM},
+    } cases[] = {{0, DRIVE_REMOVABLE}, {1, DRIVE_UNKNOWN},  {2, DRIVE_FIXED},   {3, DRIVE_CDROM},
                  {13, DRIVE_REMOTE},   {17, DRIVE_RAMDISK}, {25, DRIVE_UNKNOWN}};
     for (const auto& c : cases)
         EXPECT_EQ(TTabDrive::GetDriveKind(c.n), c.kind) << "drive " << static_cast<char>('a' + c.n);

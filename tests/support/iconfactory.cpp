@@ -126,7 +126,8 @@ std::vector<uint8_t> EncodeRle(const BmpImage& im)
                 size_t bytes = 0;
                 for (int i = 0; i < n; i += four ? 2 : 1, ++bytes) {
                     if (four)
-                        out.push_back(static_cast<uint8_t>(row[x + i] << 4 | (i + 1 < n ? row[x + i + 1] : 0)));
+                        out.push_back(
+                            static_cast<uint8_t>(row[x + i] << 4 | (i + 1 < n ? row[x + i + 1] : 0)));
                     else
                         out.push_back(static_cast<uint8_t>(row[x + i]));
                 }

@@ -45,9 +45,9 @@ constexpr uint32_t BI_BITFIELDS = 3;
 struct BmpImage {
     int Width = 0;
     int Height = 0;
-    int BitCount = 24;            // 1, 4, 8, 16, 24 or 32
+    int BitCount = 24; // 1, 4, 8, 16, 24 or 32
     uint32_t Compression = BI_RGB;
-    uint32_t HeaderSize = 40;     // 12 core, 40 info, 108 V4, 124 V5
+    uint32_t HeaderSize = 40; // 12 core, 40 info, 108 V4, 124 V5
     bool TopDown = false;
     // Up to 8 bits. A table shorter than 2^BitCount is declared by biClrUsed, or for a core
     // header only by where the pixel data begins.

@@ -23,8 +23,8 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     // Tests may leave read-only directories behind; make them writable again before removing.
-    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(path_, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_directory(ec) && !it->is_symlink(ec))
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
@@ -47,7 +47,10 @@ void TempDir::write(const std::string& rel, const std::string& text) const
     write(rel, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-void TempDir::mkdir(const std::string& rel) const { fs::create_directories(fs::path(path_) / rel); }
+void TempDir::mkdir(const std::string& rel) const
+{
+    fs::create_directories(fs::path(path_) / rel);
+}
 
 std::vector<uint8_t> readFile(const std::string& hostPath)
 {

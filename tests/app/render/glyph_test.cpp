@@ -25,7 +25,10 @@ std::vector<uint8_t> Bmp24(int w, int h, const PixelFn& rgb)
     const uint32_t row = (static_cast<uint32_t>(w) * 3 + 3) / 4 * 4;
     std::vector<uint8_t> b;
     auto u16 = [&](uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     b.push_back('B');
     b.push_back('M');
     u32(54 + row * h); // file size
@@ -38,7 +41,10 @@ std::vector<uint8_t> Bmp24(int w, int h, const PixelFn& rgb)
     u16(24); // bits
     u32(0);  // BI_RGB
     u32(row * h);
-    u32(0); u32(0); u32(0); u32(0); // resolution, colours used, important
+    u32(0);
+    u32(0);
+    u32(0);
+    u32(0); // resolution, colours used, important
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             const uint32_t c = rgb(x, y);
@@ -78,8 +84,14 @@ TIcon Load(const std::vector<uint8_t>& file)
 }
 
 // 1 bit: black and white, the right quarter masked; white under the mask inverts silver.
-uint32_t OneBitIndex(int x, int y) { return (x + y) % 3 == 0; }
-bool OneBitMask(int x, int) { return x >= 24; }
+uint32_t OneBitIndex(int x, int y)
+{
+    return (x + y) % 3 == 0;
+}
+bool OneBitMask(int x, int)
+{
+    return x >= 24;
+}
 uint32_t OneBitRendering(int x, int y)
 {
     const uint32_t c = OneBitIndex(x, y) ? White : 0;
@@ -91,8 +103,14 @@ uint32_t OneBitRendering(int x, int y)
 const std::vector<uint32_t> Vga = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                                    0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-uint32_t FourBitIndex(int x, int y) { return static_cast<uint32_t>(x + 3 * y) % 16; }
-bool FourBitMask(int x, int y) { return (x + y) % 7 == 0 || y >= 28; }
+uint32_t FourBitIndex(int x, int y)
+{
+    return static_cast<uint32_t>(x + 3 * y) % 16;
+}
+bool FourBitMask(int x, int y)
+{
+    return (x + y) % 7 == 0 || y >= 28;
+}
 uint32_t FourBitRendering(int x, int y)
 {
     const uint32_t c = Vga[FourBitIndex(x, y)];
@@ -100,22 +118,36 @@ uint32_t FourBitRendering(int x, int y)
 }
 
 // 32 bits with alpha: four bands of alpha 0, 255, 128 and 64 over white and a blue.
-uint32_t AlphaOf(int x) { return std::vector<uint32_t>{0, 255, 128, 64}[x / 8]; }
-uint32_t AlphaColour(int, int y) { return y < 16 ? White : 0x2080E0; }
-uint32_t AlphaRendering(int x, int y) { return OverSilver(AlphaColour(x, y), AlphaOf(x)); }
+uint32_t AlphaOf(int x)
+{
+    return std::vector<uint32_t>{0, 255, 128, 64}[x / 8];
+}
+uint32_t AlphaColour(int, int y)
+{
+    return y < 16 ? White : 0x2080E0;
+}
+uint32_t AlphaRendering(int x, int y)
+{
+    return OverSilver(AlphaColour(x, y), AlphaOf(x));
+}
 
 // PNG: opaque left half with a white corner, transparent top right, alpha 100 bottom right.
-uint32_t PngAlpha(int x, int y) { return x < 16 ? 255 : y < 16 ? 0 : 100; }
+uint32_t PngAlpha(int x, int y)
+{
+    return x < 16 ? 255 : y < 16 ? 0 : 100;
+}
 uint32_t PngColour(int x, int y)
 {
     if (x < 4 && y < 4)
         return White;
     return (static_cast<uint32_t>(x * 8) << 16) | (static_cast<uint32_t>(y * 8) << 8) | 0x40;
 }
-uint32_t PngRendering(int x, int y) { return OverSilver(PngColour(x, y), PngAlpha(x, y)); }
+uint32_t PngRendering(int x, int y)
+{
+    return OverSilver(PngColour(x, y), PngAlpha(x, y));
+}
 
-template <class F>
-std::vector<uint32_t> Grid(F f)
+template <class F> std::vector<uint32_t> Grid(F f)
 {
     std::vector<uint32_t> v;
     for (int y = 0; y < 32; ++y)
@@ -137,8 +169,14 @@ std::vector<uint8_t> MaskedIcon(int bits, const std::vector<uint32_t>& colours, 
     return BuildIco({e});
 }
 
-std::vector<uint8_t> OneBitIcon() { return MaskedIcon(1, {0x000000, White}, OneBitIndex, OneBitMask); }
-std::vector<uint8_t> FourBitIcon() { return MaskedIcon(4, Vga, FourBitIndex, FourBitMask); }
+std::vector<uint8_t> OneBitIcon()
+{
+    return MaskedIcon(1, {0x000000, White}, OneBitIndex, OneBitMask);
+}
+std::vector<uint8_t> FourBitIcon()
+{
+    return MaskedIcon(4, Vga, FourBitIndex, FourBitMask);
+}
 
 std::vector<uint8_t> AlphaIcon()
 {
@@ -184,7 +222,8 @@ TEST(GlyphFile, MatchesTheHandWorkedFileForEachIconAndSize)
         const TIcon icon = Load(c.File());
         for (const TSize s : Sizes) {
             SCOPED_TRACE(std::string(c.Name) + " at " + std::to_string(s.cx) + " x " + std::to_string(s.cy));
-            EXPECT_EQ(GlyphFileBytes(RenderIconGlyph(icon, s.cx, s.cy)), ExpectedGlyphFile(c.Rendering, s.cx, s.cy));
+            EXPECT_EQ(GlyphFileBytes(RenderIconGlyph(icon, s.cx, s.cy)),
+                      ExpectedGlyphFile(c.Rendering, s.cx, s.cy));
         }
     }
 }
@@ -230,7 +269,8 @@ TEST(GlyphSteps, SurfaceOutsideTheGlyphIsSilverAndTheClipboardSqueezesItAll)
             ASSERT_EQ(static_cast<uint32_t>(surface.Canvas()->Pixel(x, y)), PixelToColor(surfacePixel(x, y)))
                 << x << "," << y;
     const TBitmap clip = ClipboardBitmap(surface, 16, 24);
-    EXPECT_EQ(clip.SaveToBytes(), Bmp24(16, 24, [&](int x, int y) { return surfacePixel(x * 2, y * 4 / 3); }));
+    EXPECT_EQ(clip.SaveToBytes(),
+              Bmp24(16, 24, [&](int x, int y) { return surfacePixel(x * 2, y * 4 / 3); }));
 }
 
 TEST(GlyphSteps, BitmapsDrawAtTheirOwnSizeOnSilver)
@@ -244,7 +284,8 @@ TEST(GlyphSteps, BitmapsDrawAtTheirOwnSizeOnSilver)
     RenderOnSilver(render, large);
     ASSERT_EQ(render.Width(), 32);
     ASSERT_EQ(render.Height(), 32);
-    EXPECT_EQ(render.SaveToBytes(), Bmp24(32, 32, [](int x, int y) { return uint32_t((x * 5) << 16 | (y * 6) << 8 | 0x11); }));
+    EXPECT_EQ(render.SaveToBytes(),
+              Bmp24(32, 32, [](int x, int y) { return uint32_t((x * 5) << 16 | (y * 6) << 8 | 0x11); }));
     RenderOnSilver(render, small);
     EXPECT_EQ(render.SaveToBytes(), Bmp24(32, 32, [](int x, int y) {
                   return x < 10 && y < 8 ? uint32_t((x * 5) << 16 | (y * 6) << 8 | 0x11) : Silver;
@@ -277,7 +318,8 @@ TEST(GlyphFile, RenderingOnSeveralThreadsAtOnceGivesTheSameFiles)
         threads.emplace_back([&, t] {
             for (int round = 0; round < 200; ++round) {
                 const size_t i = static_cast<size_t>(round + t) % icons.size();
-                mismatches[static_cast<size_t>(t)] += GlyphFileBytes(RenderIconGlyph(icons[i], 16, 24)) != expected[i];
+                mismatches[static_cast<size_t>(t)] +=
+                    GlyphFileBytes(RenderIconGlyph(icons[i], 16, 24)) != expected[i];
             }
         });
     for (std::thread& t : threads)

@@ -15,7 +15,10 @@ std::string describe(const std::vector<DriveEntry>& table)
     return s;
 }
 
-bool removableSdb(const std::string& device) { return device.rfind("/dev/sdb", 0) == 0; }
+bool removableSdb(const std::string& device)
+{
+    return device.rfind("/dev/sdb", 0) == 0;
+}
 
 } // namespace
 
@@ -24,13 +27,14 @@ TEST(DriveTableText, ParsesItemsAndKinds)
     const auto table = ParseDriveTable("c=/srv/icons;d=/mnt/cd:cdrom;a=/media/usb:removable;"
                                        "N=/net/share/:network;r=/dev/shm:ramdisk;f=/x:fixed;");
     ASSERT_TRUE(table.has_value());
-    EXPECT_EQ(describe(*table), "A=/media/usb:2;C=/srv/icons:3;D=/mnt/cd:5;F=/x:3;N=/net/share:4;R=/dev/shm:6;");
+    EXPECT_EQ(describe(*table),
+              "A=/media/usb:2;C=/srv/icons:3;D=/mnt/cd:5;F=/x:3;N=/net/share:4;R=/dev/shm:6;");
 }
 
 TEST(DriveTableText, RejectsMalformedValues)
 {
-    for (const char* bad : {"c", "c=", "cc=/x", "1=/x", "c=relative", "c=/x:floppy", "c=/x;c=/y", "=/x", ";;",
-                            "c:/x"})
+    for (const char* bad :
+         {"c", "c=", "cc=/x", "1=/x", "c=relative", "c=/x:floppy", "c=/x;c=/y", "=/x", ";;", "c:/x"})
         EXPECT_FALSE(ParseDriveTable(bad).has_value()) << bad;
 }
 
@@ -90,8 +94,8 @@ TEST_F(Drives, TypesKindsAndFreeSpace)
     tmp.mkdir("cd");
     tmp.mkdir("net");
     tmp.mkdir("ram");
-    useDrives("a=" + host("a") + ":removable;c=" + host("c") + ";e=" + host("cd") + ":cdrom;n=" + host("net") +
-              ":network;r=" + host("ram") + ":ramdisk;z=" + host("gone"));
+    useDrives("a=" + host("a") + ":removable;c=" + host("c") + ";e=" + host("cd") +
+              ":cdrom;n=" + host("net") + ":network;r=" + host("ram") + ":ramdisk;z=" + host("gone"));
     struct Case {
         int n, type, kind;
     } cases[] = {{0, 2, 2}, {1, 0, 0}, {2, 3, 3}, {4, 4, 5}, {13, 4, 4}, {17, 3, 6}, {24, 0, 0}, {26, 0, 0}};

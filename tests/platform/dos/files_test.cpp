@@ -13,7 +13,10 @@ using SafeWrite = DosTree;
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytesOf(const std::string& s)
+{
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 // Everything in a directory, so that a stray temporary file shows.
 std::vector<std::string> listing(const std::string& dir)
@@ -69,7 +72,8 @@ TEST_F(SafeWrite, WritableFileInReadOnlyDirectoryIsWrittenInPlace)
     tmp.write("c/ro/a.bmp", "a longer old content");
     ASSERT_EQ(chmod(host("c/ro/a.bmp").c_str(), 0666), 0);
     ASSERT_EQ(chmod(host("c/ro").c_str(), 0555), 0);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     ASSERT_EQ(stat(host("c/ro/a.bmp").c_str(), &before), 0);
     int newFileCode = 0;
     const auto body = [&] {
@@ -127,10 +131,11 @@ TEST_F(SafeWrite, WriteErrorOfTheHostIsAnInOutError)
 {
     tmp.write("c/keep.bmp", "precious");
     // A file-size limit makes the host refuse writes past 4 KiB, as a full disk would.
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGXFSZ, &ignore, &old), 0);
-    rlimit limit {}, saved {};
+    rlimit limit{}, saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     limit = saved;
     limit.rlim_cur = 4096;
@@ -145,9 +150,8 @@ TEST_F(SafeWrite, WriteErrorOfTheHostIsAnInOutError)
         message = e.Message();
     }
     // A writer that ignores the short count is caught as well.
-    int ignoredCode = errorCodeOf([&] {
-        WriteFileReplacing("c:\\keep.bmp", [&](TStream& out) { out.Write(big.data(), 10000); });
-    });
+    int ignoredCode = errorCodeOf(
+        [&] { WriteFileReplacing("c:\\keep.bmp", [&](TStream& out) { out.Write(big.data(), 10000); }); });
     setrlimit(RLIMIT_FSIZE, &saved);
     sigaction(SIGXFSZ, &old, nullptr);
 

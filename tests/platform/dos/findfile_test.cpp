@@ -34,13 +34,26 @@ TEST(Wildcards, DosMaskRules)
         const char* mask;
         bool match;
     } cases[] = {
-        {"logo.ico", "*.ico", true},      {"LOGO.ICO", "*.ico", true},     {"logo.v2.ico", "*.ico", true},
-        {"logo.ico.bak", "*.ico", false}, {"logoico", "*.ico", false},     {".ico", "*.ico", true},
-        {"noext", "*.*", true},           {"a.b.c", "*.*", true},          {"a", "*", true},
-        {"abc.bmp", "a?c.bmp", true},     {"ac.bmp", "a?c.bmp", false},    {"aXXc.bmp", "a?c.bmp", false},
-        {"ähc.bmp", "?hc.bmp", true},     {"readme", "readme.*", true},    {"readme.txt", "README.*", true},
-        {"readme.txt", "readme", false},  {"a.ico", "b*.ico", false},      {"abab.ico", "*ab.ico", true},
-        {"x.bmp", "*.ico", false},        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*c", false},
+        {"logo.ico", "*.ico", true},
+        {"LOGO.ICO", "*.ico", true},
+        {"logo.v2.ico", "*.ico", true},
+        {"logo.ico.bak", "*.ico", false},
+        {"logoico", "*.ico", false},
+        {".ico", "*.ico", true},
+        {"noext", "*.*", true},
+        {"a.b.c", "*.*", true},
+        {"a", "*", true},
+        {"abc.bmp", "a?c.bmp", true},
+        {"ac.bmp", "a?c.bmp", false},
+        {"aXXc.bmp", "a?c.bmp", false},
+        {"ähc.bmp", "?hc.bmp", true},
+        {"readme", "readme.*", true},
+        {"readme.txt", "README.*", true},
+        {"readme.txt", "readme", false},
+        {"a.ico", "b*.ico", false},
+        {"abab.ico", "*ab.ico", true},
+        {"x.bmp", "*.ico", false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*c", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " vs " << c.mask;
@@ -82,7 +95,6 @@ TEST_F(FileSearch, RecordsCarryAttributesSizeAndTheRealHostFile)
     EXPECT_GE(static_cast<uint32_t>(sr.Time) >> 25, 40u) << "year 2020 or later";
     EXPECT_EQ(FindNext(sr), 18);
     FindClose(sr);
-
 }
 
 TEST(DosTime, PacksLocalTime)

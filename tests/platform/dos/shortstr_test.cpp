@@ -13,11 +13,15 @@ TEST(LimitedText, CountsAndCutsCharactersNotBytes)
     } cases[] = {
         {"abc", 2, "ab", 3},
         {"abc", 5, "abc", 3},
-        {"\xC3\xA4\xC3\xB6\xC3\xBC", 2, "\xC3\xA4\xC3\xB6", 3},      // äöü
-        {"a\xE2\x82\xAC" "b", 2, "a\xE2\x82\xAC", 3},                // a€b
-        {"\xF0\x9F\x98\x80x", 1, "\xF0\x9F\x98\x80", 2},             // an emoji, four bytes
-        {"\xFF\xC3", 1, "\xFF", 2},                                  // stray bytes count one each
-        {"\xC3" "a", 1, "\xC3", 2},                                  // a lead byte without its tail
+        {"\xC3\xA4\xC3\xB6\xC3\xBC", 2, "\xC3\xA4\xC3\xB6", 3}, // äöü
+        {"a\xE2\x82\xAC"
+         "b",
+         2, "a\xE2\x82\xAC", 3},                         // a€b
+        {"\xF0\x9F\x98\x80x", 1, "\xF0\x9F\x98\x80", 2}, // an emoji, four bytes
+        {"\xFF\xC3", 1, "\xFF", 2},                      // stray bytes count one each
+        {"\xC3"
+         "a",
+         1, "\xC3", 2}, // a lead byte without its tail
         {"", 3, "", 0},
     };
     for (const Case& c : cases) {

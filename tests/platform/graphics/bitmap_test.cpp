@@ -154,8 +154,8 @@ TEST(Icon, DrawsWithItsMaskThroughACanvas)
     c.Bind(&s, Point(10, 10), Rect(10, 10, 30, 30));
     c.Draw(-5, 0, icon);
     EXPECT_EQ(s.ScanLine(10)[10], 0u);        // icon column 5: white under the mask inverts
-    EXPECT_EQ(s.ScanLine(10)[25], 0xFF0000u);                               // icon column 20
-    EXPECT_EQ(s.ScanLine(10)[31], 0xFFFFFFu);                               // beyond the clip
+    EXPECT_EQ(s.ScanLine(10)[25], 0xFF0000u); // icon column 20
+    EXPECT_EQ(s.ScanLine(10)[31], 0xFFFFFFu); // beyond the clip
     EXPECT_EQ(s.ScanLine(9)[25], 0xFFFFFFu);
 
     // Saved and read back, the icon draws the same.
@@ -174,7 +174,8 @@ TEST(Picture, ChoosesTheKindByContent)
     TPicture p;
     int changes = 0;
     p.OnChange = [&] { ++changes; };
-    p.LoadFromBytes(iconfactory::BuildIco({maskedIcon()}).data(), iconfactory::BuildIco({maskedIcon()}).size());
+    p.LoadFromBytes(iconfactory::BuildIco({maskedIcon()}).data(),
+                    iconfactory::BuildIco({maskedIcon()}).size());
     EXPECT_TRUE(p.HasIcon());
     EXPECT_EQ(p.Width(), 32);
     const std::vector<uint8_t> bmp = TBitmap(5, 3).SaveToBytes();

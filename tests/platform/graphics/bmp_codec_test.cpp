@@ -100,21 +100,20 @@ TEST_P(BmpVariant, DecodesPixelExact)
 
 INSTANTIATE_TEST_SUITE_P(
     AllDepths, BmpVariant,
-    testing::Values(Variant{"core1", 12, 1, BI_RGB, false}, Variant{"core4", 12, 4, BI_RGB, false},
-                    Variant{"core8", 12, 8, BI_RGB, false}, Variant{"core24", 12, 24, BI_RGB, false},
-                    Variant{"info1", 40, 1, BI_RGB, false}, Variant{"info4", 40, 4, BI_RGB, false},
-                    Variant{"info8", 40, 8, BI_RGB, false}, Variant{"info16", 40, 16, BI_RGB, false},
-                    Variant{"info24", 40, 24, BI_RGB, false}, Variant{"info32", 40, 32, BI_RGB, false},
-                    Variant{"info4rle", 40, 4, BI_RLE4, false}, Variant{"info8rle", 40, 8, BI_RLE8, false},
-                    Variant{"info16fields", 40, 16, BI_BITFIELDS, false},
-                    Variant{"info32fields", 40, 32, BI_BITFIELDS, false},
-                    Variant{"info1topdown", 40, 1, BI_RGB, true}, Variant{"info8topdown", 40, 8, BI_RGB, true},
-                    Variant{"info24topdown", 40, 24, BI_RGB, true},
-                    Variant{"info32topdown", 40, 32, BI_RGB, true}, Variant{"v4_8", 108, 8, BI_RGB, false},
-                    Variant{"v4_16", 108, 16, BI_RGB, false},
-                    Variant{"v4_32fields", 108, 32, BI_BITFIELDS, true},
-                    Variant{"v5_24", 124, 24, BI_RGB, false}, Variant{"v5_4rle", 124, 4, BI_RLE4, false},
-                    Variant{"v5_16fields", 124, 16, BI_BITFIELDS, false}),
+    testing::Values(
+        Variant{"core1", 12, 1, BI_RGB, false}, Variant{"core4", 12, 4, BI_RGB, false},
+        Variant{"core8", 12, 8, BI_RGB, false}, Variant{"core24", 12, 24, BI_RGB, false},
+        Variant{"info1", 40, 1, BI_RGB, false}, Variant{"info4", 40, 4, BI_RGB, false},
+        Variant{"info8", 40, 8, BI_RGB, false}, Variant{"info16", 40, 16, BI_RGB, false},
+        Variant{"info24", 40, 24, BI_RGB, false}, Variant{"info32", 40, 32, BI_RGB, false},
+        Variant{"info4rle", 40, 4, BI_RLE4, false}, Variant{"info8rle", 40, 8, BI_RLE8, false},
+        Variant{"info16fields", 40, 16, BI_BITFIELDS, false},
+        Variant{"info32fields", 40, 32, BI_BITFIELDS, false}, Variant{"info1topdown", 40, 1, BI_RGB, true},
+        Variant{"info8topdown", 40, 8, BI_RGB, true}, Variant{"info24topdown", 40, 24, BI_RGB, true},
+        Variant{"info32topdown", 40, 32, BI_RGB, true}, Variant{"v4_8", 108, 8, BI_RGB, false},
+        Variant{"v4_16", 108, 16, BI_RGB, false}, Variant{"v4_32fields", 108, 32, BI_BITFIELDS, true},
+        Variant{"v5_24", 124, 24, BI_RGB, false}, Variant{"v5_4rle", 124, 4, BI_RLE4, false},
+        Variant{"v5_16fields", 124, 16, BI_BITFIELDS, false}),
     [](const testing::TestParamInfo<Variant>& variant) { return std::string(variant.param.Name); });
 
 TEST(BmpDecode, BitFieldsScaleEveryChannelWidth)
@@ -129,7 +128,14 @@ TEST(BmpDecode, BitFieldsScaleEveryChannelWidth)
     const Case cases[] = {
         {40, 16, BI_RGB, 0, 0, 0, 0, {0x10, 0x42, 0, 0}, 0xFF848484},
         {40, 16, BI_BITFIELDS, 0xF800, 0x07E0, 0x001F, 0, {0x00, 0x04, 0, 0}, 0xFF008200},
-        {124, 32, BI_BITFIELDS, 0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000, {0xFF, 0x03, 0xF0, 0x7F},
+        {124,
+         32,
+         BI_BITFIELDS,
+         0x3FF00000,
+         0x000FFC00,
+         0x000003FF,
+         0xC0000000,
+         {0xFF, 0x03, 0xF0, 0x7F},
          0x55FF00FF},
     };
     for (const Case& c : cases) {
@@ -335,12 +341,14 @@ TEST(BmpEncode, WritesExactHeadersAndPaddedBottomUpRows)
                                0x00A0B0C0, 0xFFD0E0F0, 0x00010203, 0xDEADBEEF};
     const std::vector<uint8_t> bytes = EncodeBmp24(pixels, 3, 2, 4);
     const std::vector<uint8_t> expected = {
-        'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,          // file header
-        40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,        // size, width, height, planes, bits
-        0, 0, 0, 0, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,         // compression, image size, resolution
-        0, 0, 0, 0, 0, 0, 0, 0,                                  // colours
-        0xC0, 0xB0, 0xA0, 0xF0, 0xE0, 0xD0, 0x03, 0x02, 0x01, 0, 0, 0, // bottom row first
-        0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0x90, 0x80, 0x70, 0, 0, 0,
+        'B',  'M',  78,   0,    0,    0,    0,    0,    0,    0, 54, 0, 0, 0, // file header
+        40,   0,    0,    0,    3,    0,    0,    0,    2,    0, 0,  0, 1, 0,
+        24,   0, // size, width, height, planes, bits
+        0,    0,    0,    0,    24,   0,    0,    0,    0,    0, 0,  0, 0, 0,
+        0,    0,                                                        // compression, image size, resolution
+        0,    0,    0,    0,    0,    0,    0,    0,                    // colours
+        0xC0, 0xB0, 0xA0, 0xF0, 0xE0, 0xD0, 0x03, 0x02, 0x01, 0, 0,  0, // bottom row first
+        0x30, 0x20, 0x10, 0x60, 0x50, 0x40, 0x90, 0x80, 0x70, 0, 0,  0,
     };
     EXPECT_EQ(bytes, expected);
 

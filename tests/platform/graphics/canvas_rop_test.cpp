@@ -36,10 +36,10 @@ TEST(CanvasRop, NamedCodesAndPatBlt)
         uint32_t Rop;
         uint32_t Expected; // D = 0x0000FF, S = 0x00FF0F, P (brush) = 0xFF0000 as pixels
     } cases[] = {
-        {SRCCOPY, 0x00FF0F},    {SRCPAINT, 0x00FFFF},    {SRCAND, 0x00000F},     {SRCINVERT, 0x00FFF0},
-        {MERGEPAINT, 0xFF00FF}, {PATCOPY, 0xFF0000},     {DSTINVERT, 0xFFFF00},  {PATINVERT, 0xFF00FF},
-        {NOTSRCCOPY, 0xFF00F0}, {BLACKNESS, 0x000000},   {WHITENESS, 0xFFFFFF},  {0x00A000C9, 0x000000},
-        {0x00EE0086, 0x00FFFF}, {0x008800C6, 0x00000F},  {MERGECOPY, 0x000000},  {SRCERASE, 0x00FF00},
+        {SRCCOPY, 0x00FF0F},    {SRCPAINT, 0x00FFFF},   {SRCAND, 0x00000F},    {SRCINVERT, 0x00FFF0},
+        {MERGEPAINT, 0xFF00FF}, {PATCOPY, 0xFF0000},    {DSTINVERT, 0xFFFF00}, {PATINVERT, 0xFF00FF},
+        {NOTSRCCOPY, 0xFF00F0}, {BLACKNESS, 0x000000},  {WHITENESS, 0xFFFFFF}, {0x00A000C9, 0x000000},
+        {0x00EE0086, 0x00FFFF}, {0x008800C6, 0x00000F}, {MERGECOPY, 0x000000}, {SRCERASE, 0x00FF00},
     };
     TBitmap src(1, 1), dst(1, 1);
     fill(src, 0x00FF0F);
@@ -219,7 +219,8 @@ TEST(CanvasRop, DrawFocusRectInvertsAlternatePixelsAndTwiceRestores)
             const bool onFrame = r.Contains(Point(x, y)) &&
                                  (x == r.Left || x == r.Right - 1 || y == r.Top || y == r.Bottom - 1);
             const bool inverted = onFrame && (x - r.Left + y - r.Top) % 2 == 0;
-            ASSERT_EQ(px(b, x, y), inverted ? px(before, x, y) ^ 0xFFFFFF : px(before, x, y)) << x << "," << y;
+            ASSERT_EQ(px(b, x, y), inverted ? px(before, x, y) ^ 0xFFFFFF : px(before, x, y))
+                << x << "," << y;
         }
     b.Canvas()->DrawFocusRect(r);
     for (int y = 0; y < 9; ++y)

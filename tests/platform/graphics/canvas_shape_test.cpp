@@ -46,8 +46,8 @@ TEST(CanvasShape, WidePenIsCentredOnTheOutline)
     c.Pen().SetWidth(2);
     c.Brush().SetStyle(bsClear);
     c.Rectangle(2, 2, 7, 7);
-    EXPECT_EQ(picture(b), (std::vector<std::string>{"........", ".######.", ".######.", ".##..##.", ".##..##.",
-                                                     ".######.", ".######.", "........"}));
+    EXPECT_EQ(picture(b), (std::vector<std::string>{"........", ".######.", ".######.", ".##..##.",
+                                                    ".##..##.", ".######.", ".######.", "........"}));
 }
 
 TEST(CanvasShape, EllipseOutlineAndFillStayInsideTheBounds)
@@ -173,9 +173,19 @@ TEST(Colors, MulDivRoundsHalvesAwayFromZero)
     struct Case {
         int a, b, c, expected;
     } cases[] = {
-        {5, 1, 2, 3},   {-5, 1, 2, -3},  {5, -1, 2, -3}, {5, 1, -2, -3}, {-5, -1, -2, -3},
-        {7, 1, 3, 2},   {8, 1, 3, 3},    {-8, 1, 3, -3}, {3, 50, 20, 8}, {0, 7, -3, 0},
-        {1, 1, 0, -1},  {INT_MAX, 2, 1, -1},             {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {5, 1, 2, 3},
+        {-5, 1, 2, -3},
+        {5, -1, 2, -3},
+        {5, 1, -2, -3},
+        {-5, -1, -2, -3},
+        {7, 1, 3, 2},
+        {8, 1, 3, 3},
+        {-8, 1, 3, -3},
+        {3, 50, 20, 8},
+        {0, 7, -3, 0},
+        {1, 1, 0, -1},
+        {INT_MAX, 2, 1, -1},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
         {INT_MIN, 1, 1, INT_MIN},
     };
     for (const Case& t : cases)

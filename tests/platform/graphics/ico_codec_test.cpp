@@ -86,8 +86,8 @@ TEST(IcoDraw, MaskedWhiteInvertsSilver)
     e.Palette = {0x000000, 0xFFFFFF};
     e.Pixels.assign(N * N, 0);
     e.Mask.assign(N * N, 1);
-    e.Pixels[0] = 1;          // masked white: inverts
-    e.Mask[1] = 0;            // unmasked black: black
+    e.Pixels[0] = 1; // masked white: inverts
+    e.Mask[1] = 0;   // unmasked black: black
     const std::vector<uint32_t> drawn = DrawOnSilver(Decode(BuildIco({e})));
     EXPECT_EQ(drawn[0], 0xFF3F3F3Fu);
     EXPECT_EQ(drawn[1], 0xFF000000u);

@@ -32,8 +32,9 @@ TEST(Region, SetOperationsPointTestAndBounds)
     EXPECT_TRUE(a.Difference(a).IsEmpty());
     EXPECT_EQ(TRegion().Bounds(), TRect{});
     // Union of touching pieces merges back into one rectangle.
-    EXPECT_EQ(TRegion(Rect(0, 0, 5, 3)).Union(TRegion(Rect(5, 0, 9, 3))).Union(TRegion(Rect(0, 3, 9, 4))).Rects(),
-              std::vector<TRect>{Rect(0, 0, 9, 4)});
+    EXPECT_EQ(
+        TRegion(Rect(0, 0, 5, 3)).Union(TRegion(Rect(5, 0, 9, 3))).Union(TRegion(Rect(0, 3, 9, 4))).Rects(),
+        std::vector<TRect>{Rect(0, 0, 9, 4)});
 
     TRegion o = u.Offsetted(3, -2);
     EXPECT_EQ(o.Bounds(), Rect(3, -2, 18, 13));
@@ -125,8 +126,8 @@ TEST(Region, FrameRgnPaintsABorderAlongTheInside)
                 ASSERT_EQ(p, 0xFFFFFFu) << x << "," << y;
                 continue;
             }
-            const bool edge = !shape.Contains(x - 1, y) || !shape.Contains(x + 1, y) || !shape.Contains(x, y - 1) ||
-                              !shape.Contains(x, y + 1);
+            const bool edge = !shape.Contains(x - 1, y) || !shape.Contains(x + 1, y) ||
+                              !shape.Contains(x, y - 1) || !shape.Contains(x, y + 1);
             ASSERT_EQ(p, edge ? 0u : 0xFFFF00u) << x << "," << y;
         }
     // A wider frame: 3 across, 2 down, on a rectangle.

@@ -16,7 +16,10 @@ TEST_F(ButtonTest, MouseClickNeedsReleaseOverTheButtonAndSetsModalResult)
     b->SetModalResult(mrOk);
     int clicks = 0;
     TModalResult seen = mrNone;
-    b->OnClick = [&](TObject*) { ++clicks; seen = form->ModalResult(); };
+    b->OnClick = [&](TObject*) {
+        ++clicks;
+        seen = form->ModalResult();
+    };
     Show();
 
     QTest::mousePress(W(b), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -124,7 +127,7 @@ TEST_F(CheckTest, RadioButtonsOfOneParentAreExclusiveAndClickWhenChecked)
     EXPECT_FALSE(left->Checked());
     EXPECT_TRUE(top->Checked());
     QTest::mouseClick(W(top), Qt::LeftButton, Qt::NoModifier, QPoint(5, 8)); // already checked
-    top->SetChecked(false); // unchecking runs nothing
+    top->SetChecked(false);                                                  // unchecking runs nothing
     EXPECT_EQ(log, "111");
 
     // Arrows move to the next button of the group and check it.

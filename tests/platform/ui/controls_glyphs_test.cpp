@@ -51,16 +51,17 @@ TEST_F(BitBtnTest, GlyphIsPlacedForEachLayoutWithItsBottomLeftColourTransparent)
     measure.SetFont(*b->Font());
     const int tw = measure.TextWidth("Test Btn"), th = measure.TextHeight("Test Btn");
     // The face is the button less two rings; the glyph is centred in it without a caption.
-    const int faceW = 96, faceH = 36, mx = (faceW - (16 + 4 + tw) + 1) / 2, my = (faceH - (16 + 4 + th) + 1) / 2;
+    const int faceW = 96, faceH = 36, mx = (faceW - (16 + 4 + tw) + 1) / 2,
+              my = (faceH - (16 + 4 + th) + 1) / 2;
     struct Case {
         TButtonLayout layout;
         bool caption;
         int glyphX, glyphY;
     } cases[] = {
-        {blGlyphLeft, false, 42, 12},           {blGlyphTop, false, 42, 12},
-        {blGlyphBottom, false, 42, 12},         {blGlyphRight, false, 42, 12},
-        {blGlyphLeft, true, 2 + mx, 12},        {blGlyphRight, true, 2 + faceW - mx - 16, 12},
-        {blGlyphTop, true, 42, 2 + my},         {blGlyphBottom, true, 42, 2 + faceH - my - 16},
+        {blGlyphLeft, false, 42, 12},    {blGlyphTop, false, 42, 12},
+        {blGlyphBottom, false, 42, 12},  {blGlyphRight, false, 42, 12},
+        {blGlyphLeft, true, 2 + mx, 12}, {blGlyphRight, true, 2 + faceW - mx - 16, 12},
+        {blGlyphTop, true, 42, 2 + my},  {blGlyphBottom, true, 42, 2 + faceH - my - 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "layout " << c.layout << " caption " << c.caption);
@@ -84,10 +85,18 @@ TEST_F(BitBtnTest, GlyphIsPlacedForEachLayoutWithItsBottomLeftColourTransparent)
         }
         ASSERT_FALSE(ink.Empty());
         switch (c.layout) {
-        case blGlyphLeft: EXPECT_GE(ink.left, c.glyphX + 16 + 4); break;
-        case blGlyphRight: EXPECT_LE(ink.right, c.glyphX - 4); break;
-        case blGlyphTop: EXPECT_GE(ink.top, c.glyphY + 16 + 4); break;
-        case blGlyphBottom: EXPECT_LE(ink.bottom, c.glyphY - 4); break;
+        case blGlyphLeft:
+            EXPECT_GE(ink.left, c.glyphX + 16 + 4);
+            break;
+        case blGlyphRight:
+            EXPECT_LE(ink.right, c.glyphX - 4);
+            break;
+        case blGlyphTop:
+            EXPECT_GE(ink.top, c.glyphY + 16 + 4);
+            break;
+        case blGlyphBottom:
+            EXPECT_LE(ink.bottom, c.glyphY - 4);
+            break;
         }
     }
 }
@@ -144,7 +153,7 @@ TEST_F(BitBtnTest, DisabledButtonDrawsItsDisabledImageOrAnEmbossedOne)
     EXPECT_TRUE(Find(embossed, clRed, 60, 30).Empty());
     EXPECT_EQ(embossed.At(26, 7), Sys(clBtnShadow));
     EXPECT_EQ(embossed.At(22 + 16, 7 + 16), Sys(clBtnHighlight)); // the shifted highlight copy
-    EXPECT_EQ(embossed.At(22, 7), Sys(clBtnFace));                 // white stays out of the ink
+    EXPECT_EQ(embossed.At(22, 7), Sys(clBtnFace));                // white stays out of the ink
 }
 
 TEST_F(BitBtnTest, PressedGlyphMovesDownAndRight)
@@ -176,7 +185,9 @@ TEST_F(SpeedTest, GroupsLatchOneButtonAndAllowAllUpLetsItRise)
             log += std::string(a->Down() ? "A" : "a") + (b->Down() ? "B" : "b") + " ";
         };
     Show();
-    auto click = [](TSpeedButton* s) { QTest::mouseClick(W(s), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); };
+    auto click = [](TSpeedButton* s) {
+        QTest::mouseClick(W(s), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    };
 
     click(a);
     click(other);

@@ -81,11 +81,11 @@ TEST_F(GridTest, KeysMoveTheCurrentCellAndClickOnlyWhenItMoves)
         int col, row;
         bool clicks;
     } steps[] = {
-        {Qt::Key_Up, Qt::NoModifier, 0, 0, false},   {Qt::Key_Left, Qt::NoModifier, 0, 0, false},
-        {Qt::Key_Right, Qt::NoModifier, 1, 0, true}, {Qt::Key_Down, Qt::NoModifier, 1, 1, true},
-        {Qt::Key_End, Qt::NoModifier, 4, 1, true},   {Qt::Key_Right, Qt::NoModifier, 4, 1, false},
-        {Qt::Key_Home, Qt::NoModifier, 0, 1, true},  {Qt::Key_PageDown, Qt::NoModifier, 0, 6, true},
-        {Qt::Key_PageUp, Qt::NoModifier, 0, 1, true}, {Qt::Key_End, Qt::ControlModifier, 4, 19, true},
+        {Qt::Key_Up, Qt::NoModifier, 0, 0, false},       {Qt::Key_Left, Qt::NoModifier, 0, 0, false},
+        {Qt::Key_Right, Qt::NoModifier, 1, 0, true},     {Qt::Key_Down, Qt::NoModifier, 1, 1, true},
+        {Qt::Key_End, Qt::NoModifier, 4, 1, true},       {Qt::Key_Right, Qt::NoModifier, 4, 1, false},
+        {Qt::Key_Home, Qt::NoModifier, 0, 1, true},      {Qt::Key_PageDown, Qt::NoModifier, 0, 6, true},
+        {Qt::Key_PageUp, Qt::NoModifier, 0, 1, true},    {Qt::Key_End, Qt::ControlModifier, 4, 19, true},
         {Qt::Key_Home, Qt::ControlModifier, 0, 0, true},
     };
     for (const Step& s : steps) {
@@ -202,9 +202,11 @@ TEST_F(GridTest, ScrollBarAndWheelScrollAndOnlyVisibleRowsAreDrawn)
     EXPECT_GT(cellsDrawn, 0);
 
     const int barX = grid->Width() - 2 - GetSystemMetrics(SM_CXVSCROLL) / 2;
-    QTest::mouseClick(W(grid), Qt::LeftButton, Qt::NoModifier, QPoint(barX, grid->Height() - 5)); // down arrow
+    QTest::mouseClick(W(grid), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(barX, grid->Height() - 5)); // down arrow
     EXPECT_EQ(grid->TopRow(), 1);
-    QTest::mouseClick(W(grid), Qt::LeftButton, Qt::NoModifier, QPoint(barX, grid->Height() - 40)); // track below thumb
+    QTest::mouseClick(W(grid), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(barX, grid->Height() - 40)); // track below thumb
     EXPECT_EQ(grid->TopRow(), 6);
     QTest::mouseClick(W(grid), Qt::LeftButton, Qt::NoModifier, QPoint(barX, 5)); // up arrow
     EXPECT_EQ(grid->TopRow(), 5);

@@ -19,8 +19,7 @@ struct ControlsFixture : ::testing::Test {
         delete form;
         QApplication::processEvents();
     }
-    template <class T>
-    T* Add(int left, int top, int width, int height, TWinControl* parent = nullptr)
+    template <class T> T* Add(int left, int top, int width, int height, TWinControl* parent = nullptr)
     {
         auto* c = new T(form);
         c->SetParent(parent ? parent : form);
@@ -46,4 +45,7 @@ struct Painted {
     TColor At(int x, int y) const { return PixelToColor(buffer->ScanLine(y)[x] & 0xFFFFFF); }
 };
 
-inline TColor Sys(TColor c) { return ColorToRGB(c); }
+inline TColor Sys(TColor c)
+{
+    return ColorToRGB(c);
+}

@@ -14,7 +14,11 @@ namespace {
 // A focusable control that records what reaches it and answers the dialog-code query as told.
 class Probe : public TCustomControl {
 public:
-    explicit Probe(TComponent* owner) : TCustomControl(owner) { SetTabStop(true); SetBounds(0, 0, 40, 20); }
+    explicit Probe(TComponent* owner) : TCustomControl(owner)
+    {
+        SetTabStop(true);
+        SetBounds(0, 0, 40, 20);
+    }
     LRESULT dialogCode = 0;
     std::string log;
     bool throwInPaint = false;
@@ -159,7 +163,8 @@ TEST_F(Fixture, MouseStepsClickAndPaintReachTheControl)
     Probe* p = AddProbe(20, 20);
     std::string log;
     p->OnMouseDown = [&](TObject*, TMouseButton b, TShiftState s, int x, int y) {
-        log += "down" + std::to_string(b) + (s & ssLeft ? "L" : "") + "@" + std::to_string(x) + "," + std::to_string(y) + " ";
+        log += "down" + std::to_string(b) + (s & ssLeft ? "L" : "") + "@" + std::to_string(x) + "," +
+               std::to_string(y) + " ";
     };
     p->OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
         log += "up" + std::to_string(b) + "@" + std::to_string(x) + "," + std::to_string(y) + " ";
@@ -600,8 +605,8 @@ TEST_F(Fixture, ScreenCursorOverridesTheControlsUntilDefault)
     p->SetCursor(crIBeam);
     EXPECT_EQ(W(p)->cursor().shape(), Qt::IBeamCursor);
     const std::pair<TCursor, Qt::CursorShape> cases[] = {
-        {crHourGlass, Qt::WaitCursor},      {crDrag, Qt::DragMoveCursor},    {crNoDrop, Qt::ForbiddenCursor},
-        {crSizeNESW, Qt::SizeBDiagCursor},  {crSizeNS, Qt::SizeVerCursor},   {crSizeNWSE, Qt::SizeFDiagCursor},
+        {crHourGlass, Qt::WaitCursor},     {crDrag, Qt::DragMoveCursor},  {crNoDrop, Qt::ForbiddenCursor},
+        {crSizeNESW, Qt::SizeBDiagCursor}, {crSizeNS, Qt::SizeVerCursor}, {crSizeNWSE, Qt::SizeFDiagCursor},
         {crSizeWE, Qt::SizeHorCursor},
     };
     for (const auto& [cursor, shape] : cases) {
@@ -640,7 +645,8 @@ TEST_F(Fixture, WindowRegionAndTopmostPlacement)
 TEST(WindowingServices, ScaleFactorsRoundToWholeNumbers)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"1", "1"}, {"2", "2"}, {"1.5", "2"}, {"1.25", "1"}, {"2.75", "3"}, {"0.5", "1"}, {"0.2", "1"}, {"x", "x"},
+        {"1", "1"},    {"2", "2"},   {"1.5", "2"}, {"1.25", "1"},
+        {"2.75", "3"}, {"0.5", "1"}, {"0.2", "1"}, {"x", "x"},
     };
     for (const auto& [given, whole] : cases)
         EXPECT_EQ(WholeScaleFactor(given), whole) << given;

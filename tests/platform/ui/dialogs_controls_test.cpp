@@ -22,8 +22,7 @@ struct FormFixture : DriveTreeFixture {
         delete form;
         DriveTreeFixture::TearDown();
     }
-    template <class T>
-    T* Add(int left, int top, int width, int height)
+    template <class T> T* Add(int left, int top, int width, int height)
     {
         auto* c = new T(form);
         c->SetParent(form);
@@ -56,14 +55,19 @@ TEST_F(FormFixture, EditKeyboardEditing)
     const EditCase cases[] = {
         // Tabbing in selects the text, so typing replaces it.
         {"typing replaces the selection", "old", 0, [](TEdit* e) { Type(e, "new"); }, "new"},
-        {"End then type appends", "abc", 0, [](TEdit* e) { Press(e, Qt::Key_End); Type(e, "de"); }, "abcde"},
+        {"End then type appends", "abc", 0,
+         [](TEdit* e) {
+             Press(e, Qt::Key_End);
+             Type(e, "de");
+         },
+         "abcde"},
         {"backspace and delete", "abcdef", 0,
          [](TEdit* e) {
              Press(e, Qt::Key_Home);
              Press(e, Qt::Key_Right);
-             Press(e, Qt::Key_Delete);     // a|cdef
+             Press(e, Qt::Key_Delete); // a|cdef
              Press(e, Qt::Key_End);
-             Press(e, Qt::Key_Backspace);  // acde
+             Press(e, Qt::Key_Backspace); // acde
          },
          "acde"},
         {"shift selects, typing replaces", "hello world", 0,

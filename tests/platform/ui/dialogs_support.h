@@ -35,7 +35,8 @@ struct DriveTreeFixture : ::testing::Test {
         tmp.write("d/out/old.bmp", "o");
         tmp.write("d/out/notes.txt", "n");
         tmp.mkdir("d/out/sub");
-        env = std::make_unique<testutil::ScopedEnv>("PIXMORPH_DRIVES", "c=" + (tmp / "c") + ";d=" + (tmp / "d"));
+        env = std::make_unique<testutil::ScopedEnv>("PIXMORPH_DRIVES",
+                                                    "c=" + (tmp / "c") + ";d=" + (tmp / "d"));
         ReloadDriveTable();
         ChDir("C:\\");
     }
@@ -64,16 +65,21 @@ inline void WhenDialog(const std::string& caption, std::function<void(TForm*)> a
     timer->start(10);
 }
 
-template <class T>
-T* Child(TForm* form, const char* name)
+template <class T> T* Child(TForm* form, const char* name)
 {
     auto* c = dynamic_cast<T*>(form->FindComponent(name));
     EXPECT_NE(c, nullptr) << "no " << name;
     return c;
 }
 
-inline void ClickControl(TControl* c) { QTest::mouseClick(W(c), Qt::LeftButton); }
-inline void Type(TControl* c, const char* text) { QTest::keyClicks(W(c), text); }
+inline void ClickControl(TControl* c)
+{
+    QTest::mouseClick(W(c), Qt::LeftButton);
+}
+inline void Type(TControl* c, const char* text)
+{
+    QTest::keyClicks(W(c), text);
+}
 inline void Press(TControl* c, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QTest::keyClick(W(c), key, mods);

@@ -37,7 +37,11 @@ TEST_F(DialogFixture, MessageBoxesByKind)
         {mtConfirmation, mbYes | mbNo, "Confirm", {kDlgYesButton, kDlgNoButton}, Qt::Key_Return, mrYes},
         // Escape in a yes/no box answers No: the confirmation is refused, not taken.
         {mtConfirmation, mbYes | mbNo, "Confirm", {kDlgYesButton, kDlgNoButton}, Qt::Key_Escape, mrNo},
-        {mtWarning, mbYesNoCancel, "Warning", {kDlgYesButton, kDlgNoButton, kDlgCancelButton}, Qt::Key_Escape,
+        {mtWarning,
+         mbYesNoCancel,
+         "Warning",
+         {kDlgYesButton, kDlgNoButton, kDlgCancelButton},
+         Qt::Key_Escape,
          mrCancel},
     };
     for (const BoxCase& c : cases) {

@@ -21,9 +21,12 @@ std::string NameOf(TObject* o)
 const char* StateName(TDragState s)
 {
     switch (s) {
-    case dsDragEnter: return "enter";
-    case dsDragMove: return "move";
-    case dsDragLeave: return "leave";
+    case dsDragEnter:
+        return "enter";
+    case dsDragMove:
+        return "move";
+    case dsDragLeave:
+        return "leave";
     }
     return "?";
 }
@@ -68,19 +71,22 @@ struct DragFixture : ::testing::Test {
     // Records what a control is asked and what it answers; refuse makes its handler say no.
     void Accepts(TControl* c, bool answer = true)
     {
-        c->OnDragOver = [this, answer](TObject* sender, TObject* src, int x, int y, TDragState state, bool& accept) {
+        c->OnDragOver = [this, answer](TObject* sender, TObject* src, int x, int y, TDragState state,
+                                       bool& accept) {
             log.push_back(NameOf(sender) + " " + StateName(state) + " " + std::to_string(x) + "," +
                           std::to_string(y) + (accept ? " (true)" : " (false)") + " from " + NameOf(src));
             accept = answer;
         };
         c->OnDragDrop = [this](TObject* sender, TObject* src, int x, int y) {
-            log.push_back(NameOf(sender) + " drop " + std::to_string(x) + "," + std::to_string(y) + " from " + NameOf(src));
+            log.push_back(NameOf(sender) + " drop " + std::to_string(x) + "," + std::to_string(y) + " from " +
+                          NameOf(src));
         };
     }
     void RecordEnd(TControl* c)
     {
         c->OnEndDrag = [this](TObject* sender, TObject* tgt, int x, int y) {
-            log.push_back(NameOf(sender) + " end on " + NameOf(tgt) + " " + std::to_string(x) + "," + std::to_string(y));
+            log.push_back(NameOf(sender) + " end on " + NameOf(tgt) + " " + std::to_string(x) + "," +
+                          std::to_string(y));
         };
     }
 
@@ -93,7 +99,10 @@ struct DragFixture : ::testing::Test {
     static QPoint Global(TControl* c, int x, int y) { return W(c)->mapToGlobal(QPoint(x, y)); }
     void Press(int x, int y) { QTest::mousePress(W(source), Qt::LeftButton, {}, QPoint(x, y)); }
     void MoveTo(QPoint global) { QTest::mouseMove(W(source), W(source)->mapFromGlobal(global)); }
-    void ReleaseAt(QPoint global) { QTest::mouseRelease(W(source), Qt::LeftButton, {}, W(source)->mapFromGlobal(global)); }
+    void ReleaseAt(QPoint global)
+    {
+        QTest::mouseRelease(W(source), Qt::LeftButton, {}, W(source)->mapFromGlobal(global));
+    }
     static Qt::CursorShape OverrideShape()
     {
         return QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::BitmapCursor;

@@ -41,7 +41,8 @@ void RegisterProbe()
     PropInt(info, "Marker", &TLoadProbe::SetMarker);
     PropSet(info, "Kinds", &TLoadProbe::SetKinds, {{"kA", 1}, {"kB", 2}, {"kC", 4}});
     PropStrings(info, "Lines.Strings", &TLoadProbe::Lines);
-    Prop<TLoadProbe>(info, "Glyph", [](TLoadProbe& p, const TFormValue& v, TReadContext& ctx) { ctx.Picture(v, p.glyph); });
+    Prop<TLoadProbe>(info, "Glyph",
+                     [](TLoadProbe& p, const TFormValue& v, TReadContext& ctx) { ctx.Picture(v, p.glyph); });
 }
 
 class TTestForm : public TForm {
@@ -188,7 +189,8 @@ TEST_F(FormReader, ErrorsNameFileAndLine)
             EXPECT_EQ(e.File, "bad.frm") << c.text;
             EXPECT_EQ(e.Line, c.line) << e.what();
             EXPECT_NE(e.What.find(c.what), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).rfind("bad.frm(" + std::to_string(c.line) + "): ", 0), 0u) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("bad.frm(" + std::to_string(c.line) + "): ", 0), 0u)
+                << e.what();
         }
     }
 }
@@ -200,7 +202,9 @@ TEST_F(FormReader, MissingResourceAndPictures)
     EXPECT_FALSE(LoadBitmapResource("no_such_picture", bmp));
     EXPECT_FALSE(LoadBitmapResource("../etc/passwd", bmp));
     try {
-        ReadComponentText(*form, "object F: TTestForm\n  object P: TLoadProbe\n    Glyph = 'nothing_here'\n  end\nend\n", "p.frm");
+        ReadComponentText(
+            *form, "object F: TTestForm\n  object P: TLoadProbe\n    Glyph = 'nothing_here'\n  end\nend\n",
+            "p.frm");
         ADD_FAILURE();
     } catch (const EReadError& e) {
         EXPECT_EQ(e.Line, 3);

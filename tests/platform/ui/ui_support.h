@@ -18,7 +18,10 @@ inline TApplication& App()
     return *app;
 }
 
-inline QWidget* W(TControl* c) { return c->Widget(); }
+inline QWidget* W(TControl* c)
+{
+    return c->Widget();
+}
 
 inline void ShowAndWait(TForm* f)
 {
