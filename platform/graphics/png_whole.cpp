@@ -10,6 +10,9 @@
 #include "platform/graphics/bmp_dib.h"
 
 #include <libdeflate.h>
+// zlib's declarations with a const input pointer.
+#define ZLIB_CONST
+#include <zlib.h>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -74,17 +77,38 @@ private:
     size_t at_ = sizeof Signature;
 };
 
-struct FreeDecompressor {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
+// One inflater a thread, kept and reset for each image. zlib, not libdeflate, inflates: it is
+// what libpng inflates with, and libdeflate takes symbols zlib refuses (the fixed code's length
+// symbols 286 and 287 and distance symbols 30 and 31), where libpng fails the image.
+class Inflater {
+public:
+    Inflater() { ready_ = inflateInit(&z_) == Z_OK; }
+    ~Inflater()
+    {
+        if (ready_)
+            inflateEnd(&z_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
 
-// One decompressor a thread, kept: making one costs a few kilobytes and their clearing.
-libdeflate_decompressor* Decompressor()
-{
-    thread_local std::unique_ptr<libdeflate_decompressor, FreeDecompressor> d(
-        libdeflate_alloc_decompressor());
-    return d.get();
-}
+    // Inflates the zlib stream in to exactly n bytes at out; true only where the stream ends
+    // with the last input byte and has yielded n bytes. Like libpng, it leaves the Adler-32
+    // checksum unchecked.
+    bool Whole(const uint8_t* in, size_t inSize, uint8_t* out, size_t n)
+    {
+        if (!ready_ || inflateReset(&z_) != Z_OK || inflateValidate(&z_, 0) != Z_OK)
+            return false;
+        z_.next_in = in;
+        z_.avail_in = static_cast<uInt>(inSize);
+        z_.next_out = out;
+        z_.avail_out = static_cast<uInt>(n);
+        return inflate(&z_, Z_FINISH) == Z_STREAM_END && z_.avail_in == 0 && z_.avail_out == 0;
+    }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+};
 
 // Unfiltering. Paeth, Average and Sub depend on the pixel to the left, so a row is a chain of
 // pixels; with SSE2 each link is one pixel's bytes at once.
@@ -343,15 +367,10 @@ std::unique_ptr<WholeImage> WholeImage::Open(const uint8_t* data, size_t size)
         (z[1] & 0x20) != 0 || ((uint32_t{z[0]} << 8) | z[1]) % 31 != 0)
         return nullptr;
 
-    libdeflate_decompressor* d = Decompressor();
-    if (!d)
-        return nullptr;
+    thread_local Inflater inflater;
     std::unique_ptr<WholeImage> image(new WholeImage);
     image->filtered_.reset(new uint8_t[rawBytes]);
-    size_t consumed = 0;
-    if (libdeflate_deflate_decompress_ex(d, z + 2, total - 6, image->filtered_.get(), rawBytes, &consumed,
-                                         nullptr) != LIBDEFLATE_SUCCESS ||
-        consumed != total - 6)
+    if (!inflater.Whole(z, total, image->filtered_.get(), rawBytes))
         return nullptr;
     const size_t stride = static_cast<size_t>(rowBytes) + 1;
     for (size_t y = 0; y < h; ++y)

@@ -384,6 +384,12 @@ TEST(PngWhole, UnusualAndDamagedImagesReadAsLibpngReadsThem)
         pieces.push_back(hostile::PngChunk("tEXt", {'k', 0, 'v'}));
     }
     pieces.push_back(Iend());
+    // The same stream behind empty stored blocks: an image data chunk of several times the
+    // image's size.
+    std::vector<uint8_t> padded(rgbaZ.begin(), rgbaZ.begin() + 2);
+    for (int i = 0; i < 150; ++i)
+        padded.insert(padded.end(), {0, 0, 0, 0xFF, 0xFF});
+    padded.insert(padded.end(), rgbaZ.begin() + 2, rgbaZ.end());
     const size_t half = rgbaZ.size() / 2;
     const std::vector<uint8_t> firstHalf(rgbaZ.begin(), rgbaZ.begin() + static_cast<ptrdiff_t>(half));
     const std::vector<uint8_t> secondHalf(rgbaZ.begin() + static_cast<ptrdiff_t>(half), rgbaZ.end());
@@ -424,6 +430,7 @@ TEST(PngWhole, UnusualAndDamagedImagesReadAsLibpngReadsThem)
          Assemble({Ihdr(W, H, 4, 3), Plte(3), Idat(Zlib(Scanlines((W + 1) / 2, H))), Iend()}), true},
         {"suggested palette in an RGBA image", Assemble({rgba, Plte(4), Idat(rgbaZ), Iend()}), true},
         {"image data in pieces, empty ones and text between", Assemble(pieces), true},
+        {"image data padded with empty blocks", Assemble({rgba, Idat(padded), Iend()}), true},
         {"wrong zlib checksum", Assemble({rgba, Idat(badAdler), Iend()}), true},
         {"no IEND, then noise", Assemble({rgba, Idat(rgbaZ), {1, 2, 3, 4, 5}}), true},
         {"damaged chunk after the image data", Assemble({rgba, Idat(rgbaZ), Flipped(Iend(), 5)}), true},
@@ -473,6 +480,96 @@ TEST(PngWhole, UnusualAndDamagedImagesReadAsLibpngReadsThem)
         EXPECT_EQ(TakenWhole(c.Png), c.Whole) << c.Name;
         EXPECT_EQ(ReadRows(c.Png, pngrows::Reader::Fastest), ReadRows(c.Png, pngrows::Reader::Libpng))
             << c.Name;
+    }
+}
+
+// Deflate bits, first bit lowest; Huffman codes go most significant bit first.
+struct BitWriter {
+    std::vector<uint8_t> Bytes;
+    size_t Bits = 0;
+    void Put(uint32_t v, int n)
+    {
+        for (int i = 0; i < n; ++i, ++Bits) {
+            if (Bits % 8 == 0)
+                Bytes.push_back(0);
+            Bytes.back() = static_cast<uint8_t>(Bytes.back() | (((v >> i) & 1) << (Bits % 8)));
+        }
+    }
+    void Code(uint32_t code, int n)
+    {
+        for (int i = n - 1; i >= 0; --i)
+            Put((code >> i) & 1, 1);
+    }
+    // A symbol of the fixed literal/length code.
+    void Fixed(int s)
+    {
+        const auto u = static_cast<uint32_t>(s);
+        if (s < 144)
+            Code(0x30 + u, 8);
+        else if (s < 256)
+            Code(0x190 + u - 144, 9);
+        else if (s < 280)
+            Code(u - 256, 7);
+        else
+            Code(0xC0 + u - 280, 8);
+    }
+};
+
+// A zlib stream of zeros: a stored block of prefix zeros, then one match of the fixed code's
+// length symbol and distance symbol (their extra bits all zero) copying zeros.
+std::vector<uint8_t> ZerosWithMatch(uint16_t prefix, int lengthSymbol, int distanceSymbol)
+{
+    BitWriter b;
+    b.Put(0x78, 8);
+    b.Put(0x01, 8);
+    b.Put(0, 3); // a stored block, not the last
+    b.Bits = 8 * b.Bytes.size();
+    b.Put(prefix, 16);
+    b.Put(static_cast<uint16_t>(~prefix), 16);
+    b.Bytes.resize(b.Bytes.size() + prefix, 0);
+    b.Bits = 8 * b.Bytes.size();
+    b.Put(1, 1); // the last block, fixed codes
+    b.Put(1, 2);
+    b.Fixed(lengthSymbol);
+    if (lengthSymbol >= 265 && lengthSymbol < 285)
+        b.Put(0, (lengthSymbol - 261) / 4);
+    b.Code(static_cast<uint32_t>(distanceSymbol), 5);
+    b.Put(0, distanceSymbol < 4 ? 0 : std::min(13, (distanceSymbol - 2) / 2));
+    b.Fixed(256);
+    const std::vector<uint8_t> check = Be32(1); // the Adler-32 of nothing; neither reader checks it
+    b.Bytes.insert(b.Bytes.end(), check.begin(), check.end());
+    return b.Bytes;
+}
+
+// Deflate has 286 literal/length and 30 distance symbols, but the fixed code has room for 288
+// and 32. zlib, and so libpng, refuses the four extra symbols; libdeflate decodes them as
+// lengths and distances, so an image that uses them must not be taken whole.
+TEST(PngWhole, DeflateSymbolsZlibRefusesAreRefused)
+{
+    struct Case {
+        const char* Name;
+        int LengthSymbol; // 285 is a length of 258, 257 one of 3
+        int DistanceSymbol;
+        bool Valid;
+    };
+    const Case cases[] = {
+        {"longest length", 285, 0, true},       {"length symbol 286", 286, 0, false},
+        {"length symbol 287", 287, 0, false},   {"farthest distance", 257, 29, true},
+        {"distance symbol 30", 257, 30, false}, {"distance symbol 31", 257, 31, false},
+    };
+    // 200 rows of 256 zeros, filter bytes included: far enough for every distance.
+    constexpr int W = 255, H = 200;
+    for (const Case& c : cases) {
+        const int length = c.LengthSymbol == 257 ? 3 : 258;
+        const std::vector<uint8_t> png =
+            Assemble({Ihdr(W, H, 8, 0),
+                      Idat(ZerosWithMatch(static_cast<uint16_t>((W + 1) * H - length), c.LengthSymbol,
+                                          c.DistanceSymbol)),
+                      Iend()});
+        const Outcome libpng = ReadRows(png, pngrows::Reader::Libpng);
+        EXPECT_EQ(libpng.Read, c.Valid) << c.Name;
+        EXPECT_EQ(TakenWhole(png), c.Valid) << c.Name;
+        EXPECT_EQ(ReadRows(png, pngrows::Reader::Fastest), libpng) << c.Name;
     }
 }
 
