@@ -96,6 +96,9 @@ Seeds PngSeeds()
     const std::vector<uint8_t> rgba = PngBytes(40);
     seeds.emplace_back("rgba.png", rgba);
     seeds.emplace_back("rgba100.png", PngBytes(100)); // large enough for the full zlib window
+    // Small enough that zlib codes it with the fixed code, which has room for symbols deflate
+    // leaves undefined.
+    seeds.emplace_back("rgba2.png", PngBytes(2));
     QImage image;
     image.loadFromData(rgba.data(), static_cast<int>(rgba.size()), "PNG");
     const std::pair<const char*, QImage::Format> formats[] = {
