@@ -143,7 +143,10 @@ struct Header {
     bool KeepAlpha = false;           // take the alpha channel from the pixels
     std::vector<uint32_t> Palette;    // 0xFFRRGGBB, for up to 8 bits
     size_t HeaderEnd = 0;             // offset just past the header and its bit-field masks, from its start
-    size_t RowBytes() const { return ((static_cast<size_t>(Width) * BitCount + 31) / 32) * 4; }
+    size_t RowBytes() const
+    {
+        return ((static_cast<size_t>(Width) * static_cast<size_t>(BitCount) + 31) / 32) * 4;
+    }
 };
 
 // Reads the info header at the cursor (BITMAPCOREHEADER, BITMAPINFOHEADER, V4 or V5; `in` holds
