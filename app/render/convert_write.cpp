@@ -49,6 +49,12 @@ constexpr size_t SyncThreads = 64;
 constexpr size_t SyncBatches = 2;
 // Replaced files a job lets go of each time it stages one: more than one, so that they never pile up.
 constexpr size_t RetiredPerWrite = 8;
+// Threads that let go of replaced files besides the jobs, and go on once the jobs are done. Freeing
+// a file may wait for the disk (a file system that discards freed blocks at once waits for each
+// file's discard), and the disk serves many such waits at once where one after another cost one
+// each; without them the frees of the last batches were left to one thread at the end.
+constexpr size_t ReleaseThreads = 16;
+constexpr size_t RetiredPerRelease = 8;
 
 std::string tempName()
 {
@@ -220,6 +226,8 @@ void GlyphWriter::startCommitThread()
         linker_ = StartThread([this] { runLinks(); });
         while (syncers_.size() < SyncBatches)
             syncers_.push_back(StartThread([this] { runSyncs(); }));
+        while (replace_ && releasers_.size() < ReleaseThreads)
+            releasers_.push_back(StartThread([this] { runReleases(); }));
     } catch (const std::system_error&) {
     }
 }
@@ -408,6 +416,27 @@ void GlyphWriter::runLinks()
     }
 }
 
+// Lets go of replaced files as the link thread hands them over, until the last batch is linked.
+void GlyphWriter::runReleases()
+{
+    for (;;) {
+        int fds[RetiredPerRelease];
+        size_t n = 0;
+        {
+            std::unique_lock lock(m_);
+            retiredReady_.wait(lock, [this] { return !retired_.empty() || linksDone_; });
+            if (retired_.empty())
+                return;
+            for (; n < RetiredPerRelease && !retired_.empty(); ++n) {
+                fds[n] = retired_.back();
+                retired_.pop_back();
+            }
+        }
+        for (size_t i = 0; i < n; ++i)
+            close(fds[i]);
+    }
+}
+
 void GlyphWriter::finish()
 {
     Batch left;
@@ -432,6 +461,14 @@ void GlyphWriter::finish()
     }
     if (linker_.joinable())
         linker_.join();
+    {
+        std::unique_lock lock(m_);
+        linksDone_ = true;
+        retiredReady_.notify_all();
+    }
+    for (std::thread& t : releasers_)
+        t.join();
+    releasers_.clear();
     std::vector<int> retired;
     {
         std::unique_lock lock(m_);
@@ -576,6 +613,7 @@ void GlyphWriter::link(Batch& batch)
     try {
         std::unique_lock lock(m_);
         retired_.insert(retired_.end(), retired.begin(), retired.end());
+        retiredReady_.notify_all();
         return;
     } catch (const std::bad_alloc&) {
     }

@@ -12,7 +12,8 @@
 // dangling symbolic link included): keeping and writing are one step. With replacing, the file is
 // linked under a temporary name for the instant before it is renamed over the name, so a symbolic
 // link there is replaced itself and never written through. The replaced file is let go of by a
-// job, so that freeing it costs the link thread nothing. A temporary name left by a kill in
+// job or by one of many release threads, never by the link thread: freeing a file may wait for
+// the disk, and many frees wait at once. A temporary name left by a kill in
 // that instant is removed by the next run in that directory; a file system without unnamed files
 // takes temporary names throughout, cleaned the same way.
 //
@@ -53,8 +54,9 @@ public:
     // Before any write: opens an output directory and removes the temporary files earlier runs
     // left there; returns its number for write, or -1 with errno set.
     int addDirectory(const std::string& path);
-    // Before any write, on the thread that made the writer: starts the sync and link threads.
-    // When the system refuses them, one sync thread links too, or the jobs commit themselves.
+    // Before any write, on the thread that made the writer: starts the sync and link threads, and
+    // with replacing the release threads. When the system refuses them, one sync thread links
+    // too, or the jobs commit themselves; replaced files are then let go of by the jobs alone.
     void startCommitThread();
 
     // True when name existed in dir (as anything, a dangling link included) when it was added.
@@ -93,6 +95,7 @@ private:
     bool stageNamed(Staged& s);
     void runSyncs();
     void runLinks();
+    void runReleases();
 
     const bool replace_;
     const WriteDone done_;
@@ -110,14 +113,17 @@ private:
     std::condition_variable linked_;        // for the sync threads: the link thread took a batch
     Batch filling_;                         // staged files no committer has taken yet
     std::deque<Batch> durable_;             // batches made durable, waiting for their names
-    std::vector<int> retired_;              // replaced files, for a job to let go
+    std::condition_variable retiredReady_;  // for the release threads: replaced files, or the end
+    std::vector<int> retired_;              // replaced files, for a job or release thread to let go
     size_t idleSyncers_ = 0;                // sync threads waiting for files
     bool closing_ = false;                  // no more files come
     bool syncsDone_ = false;                // no more durable batches come
+    bool linksDone_ = false;                // no more replaced files come
     std::atomic<bool> linkEmptyPath_{true}; // the system links an unnamed file by its descriptor
     std::atomic<bool> syncsWait_{true};     // the last batch's first sync waited for a disk
     std::vector<std::thread> syncers_;
     std::thread linker_;
+    std::vector<std::thread> releasers_;
 };
 
 // Test seams: the number of threads the run may start before the system is taken to refuse

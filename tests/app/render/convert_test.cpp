@@ -547,12 +547,22 @@ TEST_F(ConvertCommand, RefusedThreadsLeaveTheRunToThoseItHas)
     }
 }
 
+namespace {
+// The descriptors this process holds open.
+size_t OpenDescriptors()
+{
+    return Listing("/proc/self/fd").size();
+}
+} // namespace
+
+// With every number of threads the system may give (none, no link thread, no release thread,
+// one): each replaced file is let go of by the end of the run, so that its space comes back.
 TEST_F(ConvertCommand, ForceReplacesAFullDirectoryOverManyBatches)
 {
     for (int i = 0; i < 30; ++i)
         tmp.write("in/i" + std::to_string(i) + ".ico", i % 2 ? red : blue);
     Seam<size_t> batch(convert_testing::BatchSize, 4);
-    for (const int allowed : {0, 1, 3, -1}) {
+    for (const int allowed : {0, 1, 3, 4, -1}) {
         Seam<int> threads(convert_testing::ThreadsAllowed, allowed);
         const std::string out = "out" + std::to_string(allowed + 1);
         for (int i = 0; i < 30; ++i) {
@@ -560,9 +570,11 @@ TEST_F(ConvertCommand, ForceReplacesAFullDirectoryOverManyBatches)
             tmp.write(old, "old");
             ASSERT_EQ(chmod((tmp / old).c_str(), i % 3 ? 0644 : 0600), 0);
         }
+        const size_t descriptors = OpenDescriptors();
         const Outcome r = Convert({"--force", "--jobs", "8", "--output", tmp / out, tmp / "in"});
         EXPECT_EQ(r.Status, ExitConverted) << allowed << r.Err;
         EXPECT_EQ(r.Out, "30 converted, 0 skipped, 0 kept\n");
+        EXPECT_EQ(OpenDescriptors(), descriptors) << allowed << ": a replaced file is still held";
         EXPECT_EQ(Listing(tmp / out).size(), 30u) << "no temporary names left";
         for (int i = 0; i < 30; ++i) {
             const std::string bmp = tmp / (out + "/i" + std::to_string(i) + ".bmp");
