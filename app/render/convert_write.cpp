@@ -33,8 +33,11 @@ const std::string TempPrefix = std::string(kTempFilePrefix) + "convert-";
 constexpr size_t TempRandomChars = 6;
 // A temporary file untouched this long whose lock nobody holds belongs to a run that is gone.
 constexpr time_t StaleSeconds = 10;
-// A file sync slower than this waited for a disk.
-constexpr std::chrono::microseconds SlowSync{200};
+// A file sync slower than this waited for a disk. One in memory takes a microsecond or two; one
+// that writes its inode to a virtual disk whose host keeps the writes in its memory may take less
+// than a tenth of a millisecond, and the batch's other syncs, a few times that each, still want
+// helpers.
+constexpr std::chrono::microseconds SlowSync{30};
 // A batch's size where syncs cost nothing.
 constexpr size_t QuickBatch = 64;
 // How long the sync thread waits for a batch to fill before it syncs what there is.
