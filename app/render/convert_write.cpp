@@ -50,6 +50,9 @@ constexpr size_t SyncThreads = 64;
 // commit are shared with those of the other, and one batch's commit runs while the other's syncs
 // wait for the disk.
 constexpr size_t SyncBatches = 2;
+// Batches taken by the sync threads that the link thread has not taken yet: it may fall behind
+// a little without holding up a sync.
+constexpr size_t LinksWaiting = 3;
 // Replaced files a job lets go of each time it stages one: more than one, so that they never pile up.
 constexpr size_t RetiredPerWrite = 8;
 // Threads that let go of replaced files besides the jobs, and go on once the jobs are done. Freeing
@@ -366,12 +369,12 @@ void GlyphWriter::runSyncs()
 {
     for (;;) {
         Batch batch;
+        // A journal commit costs about as much for a few files as for a batch: wait a moment
+        // for a batch's worth unless the jobs are done. Where syncs cost nothing (a file
+        // system in memory) small batches name files sooner and leave no long tail.
+        const bool slowSyncs = syncsWait_.load(std::memory_order_relaxed);
         {
             std::unique_lock lock(m_);
-            // A journal commit costs about as much for a few files as for a batch: wait a moment
-            // for a batch's worth unless the jobs are done. Where syncs cost nothing (a file
-            // system in memory) small batches name files sooner and leave no long tail.
-            const bool slowSyncs = syncsWait_.load(std::memory_order_relaxed);
             const size_t limit = slowSyncs ? batchSize_ : std::min(batchSize_, QuickBatch);
             ++idleSyncers_;
             filled_.wait(lock, [this] { return !filling_.empty() || closing_; });
@@ -390,22 +393,32 @@ void GlyphWriter::runSyncs()
             }
             room_.notify_all();
         }
-        makeDurable(batch);
         if (!linker_.joinable()) {
+            makeDurable(batch);
             link(batch);
             continue;
         }
-        std::unique_lock lock(m_);
-        linked_.wait(lock, [this] { return durable_.size() < 2; });
-        durable_.push_back(std::move(batch));
-        durableReady_.notify_one();
+        // Where syncs wait for a disk the link thread takes the batch now and names each file
+        // once its own sync is done, so that it names files while the rest of the batch is
+        // synced. Where they cost nothing it would only wait for each batch's first file.
+        auto synced = std::make_shared<Syncing>(std::move(batch));
+        if (!slowSyncs)
+            makeDurable(synced->Files, synced->Synced.get());
+        {
+            std::unique_lock lock(m_);
+            linked_.wait(lock, [this] { return durable_.size() < LinksWaiting; });
+            durable_.push_back(synced);
+            durableReady_.notify_one();
+        }
+        if (slowSyncs)
+            makeDurable(synced->Files, synced->Synced.get());
     }
 }
 
 void GlyphWriter::runLinks()
 {
     for (;;) {
-        Batch batch;
+        std::shared_ptr<Syncing> batch;
         {
             std::unique_lock lock(m_);
             durableReady_.wait(lock, [this] { return !durable_.empty() || syncsDone_; });
@@ -415,7 +428,7 @@ void GlyphWriter::runLinks()
             durable_.pop_front();
             linked_.notify_one();
         }
-        link(batch);
+        link(batch->Files, batch->Synced.get());
     }
 }
 
@@ -486,9 +499,10 @@ void GlyphWriter::commit(Batch& batch)
     link(batch);
 }
 
-// The whole batch is made durable before any of it is named: a crash can leave a name without
-// its file's newest data only if the file system loses synced data.
-void GlyphWriter::makeDurable(Batch& batch)
+// Each file is made durable before it is named: a crash can leave a name without its file's
+// newest data only if the file system loses synced data. With synced, each file's flag is set
+// once its sync is done (and its Error, if any, set).
+void GlyphWriter::makeDurable(Batch& batch, std::atomic<int>* synced)
 {
     if (batch.empty())
         return;
@@ -501,16 +515,21 @@ void GlyphWriter::makeDurable(Batch& batch)
     // After that commit each further file sync still asks the disk to flush its cache; syncs
     // issued together share a flush, so many threads issue them, each for a few files.
     std::atomic<size_t> next{0};
+    const auto syncOne = [&batch, synced](size_t i) {
+        if (fdatasync(batch[i].Fd) != 0 && errno != EINVAL && errno != EROFS)
+            batch[i].Error = errno;
+        if (synced) {
+            synced[i].store(1, std::memory_order_release);
+            synced[i].notify_one();
+        }
+    };
     const auto syncSome = [&] {
         for (size_t i; (i = next.fetch_add(1)) < batch.size();)
-            if (fdatasync(batch[i].Fd) != 0 && errno != EINVAL && errno != EROFS)
-                batch[i].Error = errno;
+            syncOne(i);
     };
     // Where the first sync is done at once (a file system in memory) helpers would only cost.
     const auto start = std::chrono::steady_clock::now();
-    const size_t first = next++;
-    if (fdatasync(batch[first].Fd) != 0 && errno != EINVAL && errno != EROFS)
-        batch[first].Error = errno;
+    syncOne(next++);
     const bool waited = std::chrono::steady_clock::now() - start > SlowSync;
     syncsWait_.store(waited, std::memory_order_relaxed);
     std::vector<std::thread> helpers;
@@ -564,10 +583,12 @@ int GlyphWriter::giveTempName(Staged& s)
 
 // Names the files of a durable batch, one after another: the only thread that changes the output
 // directories while jobs run, so that none of them waits on a directory's lock.
-void GlyphWriter::link(Batch& batch)
+void GlyphWriter::link(Batch& batch, std::atomic<int>* synced)
 {
     std::vector<int> retired;
     for (size_t i = 0; i < batch.size(); ++i) {
+        if (synced)
+            synced[i].wait(0, std::memory_order_acquire);
         Staged& s = batch[i];
         const int dir = dirs_[static_cast<size_t>(s.Dir)];
         int err = s.Error;

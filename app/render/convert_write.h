@@ -2,11 +2,11 @@
 // How pixmorph-convert puts its bitmaps on the disk. Each bitmap is written as an unnamed file in
 // its output directory and its write-back started at once. Each of two sync threads takes what the
 // jobs have staged whenever it is free (at most one batch), waits for the write-back of all of it
-// and syncs each file (fdatasync: its own files, never the whole file system); a link thread then
-// names the files of a durable batch while others are synced and the jobs render on. So no partial
-// or empty bitmap can appear under its final name after a crash or power loss, batches grow as
-// large as the disk makes them, the jobs never wait on a directory's lock, and a kill at any
-// moment leaves nothing named behind.
+// and syncs each file (fdatasync: its own files, never the whole file system); a link thread
+// names each file of the batch once that file's own sync is done, while the rest are synced and
+// the jobs render on. So no partial or empty bitmap can appear under its final name after a crash
+// or power loss, batches grow as large as the disk makes them, the jobs never wait on a
+// directory's lock, and a kill at any moment leaves nothing named behind.
 //
 // Without replacing, a file is linked under its name, which fails when the name exists (a
 // dangling symbolic link included): keeping and writing are one step. With replacing, the file is
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sys/types.h>
@@ -85,10 +86,20 @@ private:
         int OldFd;
     };
     using Batch = std::vector<Staged>;
+    // A batch as the sync and link threads share it: the link thread names each file once the
+    // sync thread has set its flag.
+    struct Syncing {
+        explicit Syncing(Batch files)
+            : Files(std::move(files)), Synced(std::make_unique<std::atomic<int>[]>(Files.size()))
+        {
+        }
+        Batch Files;
+        std::unique_ptr<std::atomic<int>[]> Synced;
+    };
 
     void commit(Batch& batch);
-    void makeDurable(Batch& batch);
-    void link(Batch& batch);
+    void makeDurable(Batch& batch, std::atomic<int>* synced = nullptr);
+    void link(Batch& batch, std::atomic<int>* synced = nullptr);
     void fail(size_t id, int err, int dir, const std::string& name);
     int giveTempName(Staged& s);
     bool linkUnnamed(int fd, int dir, const std::string& name);
@@ -109,18 +120,19 @@ private:
     std::mutex m_;
     std::condition_variable filled_;        // for the sync threads: files staged, or the end
     std::condition_variable room_;          // for the jobs: a sync thread took a batch
-    std::condition_variable durableReady_;  // for the link thread: a durable batch, or the end
+    std::condition_variable durableReady_;  // for the link thread: a batch taken to sync, or the end
     std::condition_variable linked_;        // for the sync threads: the link thread took a batch
     Batch filling_;                         // staged files no committer has taken yet
-    std::deque<Batch> durable_;             // batches made durable, waiting for their names
     std::condition_variable retiredReady_;  // for the release threads: replaced files, or the end
     std::vector<int> retired_;              // replaced files, for a job or release thread to let go
     size_t idleSyncers_ = 0;                // sync threads waiting for files
     bool closing_ = false;                  // no more files come
-    bool syncsDone_ = false;                // no more durable batches come
+    bool syncsDone_ = false;                // no more batches come for the link thread
     bool linksDone_ = false;                // no more replaced files come
     std::atomic<bool> linkEmptyPath_{true}; // the system links an unnamed file by its descriptor
     std::atomic<bool> syncsWait_{true};     // the last batch's first sync waited for a disk
+    // Batches the sync threads took, for the link thread, in the order they were taken.
+    std::deque<std::shared_ptr<Syncing>> durable_;
     std::vector<std::thread> syncers_;
     std::thread linker_;
     std::vector<std::thread> releasers_;
