@@ -138,10 +138,10 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes)
     return true;
 }
 
-// Each batch holds an open file per bitmap; up to seven batches' worth are open at once (two
-// filling, two being synced, two durable and waiting, one being linked). Replacing holds the
-// file each bitmap replaces as well, and after the links up to about two batches' worth of
-// those until the jobs let go of them.
+// Each batch holds an open file per bitmap; up to six batches' worth are open at once (two
+// filling, three handed to the link thread, two of them being synced, and one being linked),
+// counted as seven. Replacing holds the file each bitmap replaces as well, and after the links
+// up to about two batches' worth of those until the jobs or release threads let go of them.
 // On the thread that made the writer, before any other starts.
 size_t batchSizeForOpenFiles(bool replace)
 {
