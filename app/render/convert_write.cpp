@@ -138,15 +138,16 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes)
     return true;
 }
 
-// Each batch holds an open file per bitmap; up to six batches' worth are open at once (two
-// filling, three handed to the link thread, two of them being synced, and one being linked),
-// counted as seven. Replacing holds the file each bitmap replaces as well, and after the links
-// up to about two batches' worth of those until the jobs or release threads let go of them.
+// Each batch holds an open file per bitmap; up to eight batches' worth are open at once (two
+// filling, three handed to the link thread, one being linked, and one held by each sync thread
+// while the link thread is that far behind). Replacing holds the file each bitmap replaces as
+// well, and after the links up to about two batches' worth of those until the jobs or release
+// threads let go of them.
 // On the thread that made the writer, before any other starts.
 size_t batchSizeForOpenFiles(bool replace)
 {
     constexpr size_t Wanted = 1024, Reserve = 256;
-    const size_t batches = replace ? 7 * 2 + 2 : 7;
+    const size_t batches = replace ? 8 * 2 + 2 : 8;
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 16;
