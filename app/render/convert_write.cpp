@@ -140,14 +140,14 @@ bool writeAll(int fd, const std::vector<uint8_t>& bytes)
 
 // Each batch holds an open file per bitmap; up to eight batches' worth are open at once (two
 // filling, three handed to the link thread, one being linked, and one held by each sync thread
-// while the link thread is that far behind). Replacing holds the file each bitmap replaces as
-// well, and after the links up to about two batches' worth of those until the jobs or release
-// threads let go of them.
+// while the link thread is that far behind), and after the links up to about two batches' worth
+// until the jobs or release threads close them. Replacing holds the file each bitmap replaces as
+// well.
 // On the thread that made the writer, before any other starts.
 size_t batchSizeForOpenFiles(bool replace)
 {
     constexpr size_t Wanted = 1024, Reserve = 256;
-    const size_t batches = replace ? 8 * 2 + 2 : 8;
+    const size_t batches = replace ? (8 + 2) * 2 : 8 + 2;
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 16;
@@ -172,8 +172,8 @@ size_t batchSizeForOpenFiles(bool replace)
     return size;
 }
 
-// Lets go of replaced files: the last reference to a file whose name went frees it, work for
-// the file system that the link thread, which all names wait for, is spared.
+// Closes linked and replaced files: the last reference to a file whose name went frees it, work
+// for the file system that the link thread, which all names wait for, is spared.
 void closeRetired(std::vector<int>& fds)
 {
     for (int fd : fds)
@@ -372,17 +372,20 @@ void GlyphWriter::runSyncs()
         Batch batch;
         // A journal commit costs about as much for a few files as for a batch: wait a moment
         // for a batch's worth unless the jobs are done. Where syncs cost nothing (a file
-        // system in memory) small batches name files sooner and leave no long tail.
-        const bool slowSyncs = syncsWait_.load(std::memory_order_relaxed);
+        // system in memory) small batches name files sooner and leave no long tail. The other
+        // sync thread may learn which it is while this one waits, so the choice is made again
+        // on every wake-up.
+        const auto slow = [this] { return syncsWait_.load(std::memory_order_relaxed); };
+        bool slowSyncs = false;
         {
             std::unique_lock lock(m_);
-            const size_t limit = slowSyncs ? batchSize_ : std::min(batchSize_, QuickBatch);
             ++idleSyncers_;
             filled_.wait(lock, [this] { return !filling_.empty() || closing_; });
-            if (slowSyncs)
-                filled_.wait_for(lock, GatherTime,
-                                 [this] { return filling_.size() >= batchSize_ || closing_; });
+            filled_.wait_for(lock, GatherTime,
+                             [&] { return filling_.size() >= batchSize_ || closing_ || !slow(); });
             --idleSyncers_;
+            slowSyncs = slow();
+            const size_t limit = slowSyncs ? batchSize_ : std::min(batchSize_, QuickBatch);
             if (filling_.empty())
                 return;
             if (filling_.size() <= limit) {
@@ -433,7 +436,8 @@ void GlyphWriter::runLinks()
     }
 }
 
-// Lets go of replaced files as the link thread hands them over, until the last batch is linked.
+// Closes linked and replaced files as the link thread hands them over, until the last batch is
+// linked.
 void GlyphWriter::runReleases()
 {
     for (;;) {
@@ -532,7 +536,11 @@ void GlyphWriter::makeDurable(Batch& batch, std::atomic<int>* synced)
     const auto start = std::chrono::steady_clock::now();
     syncOne(next++);
     const bool waited = std::chrono::steady_clock::now() - start > SlowSync;
-    syncsWait_.store(waited, std::memory_order_relaxed);
+    if (syncsWait_.exchange(waited, std::memory_order_relaxed) && !waited) {
+        // A sync thread gathering a batch's worth for a disk stops waiting.
+        std::lock_guard lock(m_);
+        filled_.notify_all();
+    }
     std::vector<std::thread> helpers;
     for (size_t k = 1; waited && k < SyncThreads && k * 16 < batch.size(); ++k) {
         try {
@@ -618,12 +626,15 @@ void GlyphWriter::link(Batch& batch, std::atomic<int>* synced)
         }
         if (!s.TempName.empty())
             unlinkat(dir, s.TempName.c_str(), 0);
-        close(s.Fd);
-        if (s.OldFd >= 0) {
+        // Closing is left to the jobs and release threads too: every microsecond this thread
+        // spends on a file, all names wait for.
+        for (const int fd : {s.Fd, s.OldFd}) {
+            if (fd < 0)
+                continue;
             try {
-                retired.push_back(s.OldFd);
+                retired.push_back(fd);
             } catch (const std::bad_alloc&) {
-                close(s.OldFd);
+                close(fd);
             }
         }
         if (err == 0)

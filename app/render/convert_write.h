@@ -13,9 +13,9 @@
 // linked under a temporary name for the instant before it is renamed over the name, so a symbolic
 // link there is replaced itself and never written through. The replaced file is let go of by a
 // job or by one of many release threads, never by the link thread: freeing a file may wait for
-// the disk, and many frees wait at once. A temporary name left by a kill in
-// that instant is removed by the next run in that directory; a file system without unnamed files
-// takes temporary names throughout, cleaned the same way.
+// the disk, and many frees wait at once. They close the linked files as well. A temporary name left by a kill
+// in that instant is removed by the next run in that directory; a file system without unnamed files takes
+// temporary names throughout, cleaned the same way.
 //
 // Files are created with mode 0666, less the umask applied by the system; a replaced regular
 // file's permissions are kept. Nothing here changes process-wide state once jobs run.
@@ -124,13 +124,13 @@ private:
     std::condition_variable linked_;        // for the sync threads: the link thread took a batch
     Batch filling_;                         // staged files no committer has taken yet
     std::condition_variable retiredReady_;  // for the release threads: replaced files, or the end
-    std::vector<int> retired_;              // replaced files, for a job or release thread to let go
+    std::vector<int> retired_;              // linked and replaced files, for a job or release thread to close
     size_t idleSyncers_ = 0;                // sync threads waiting for files
     bool closing_ = false;                  // no more files come
     bool syncsDone_ = false;                // no more batches come for the link thread
     bool linksDone_ = false;                // no more replaced files come
     std::atomic<bool> linkEmptyPath_{true}; // the system links an unnamed file by its descriptor
-    std::atomic<bool> syncsWait_{true};     // the last batch's first sync waited for a disk
+    std::atomic<bool> syncsWait_{false};    // the last batch's first sync waited for a disk
     // Batches the sync threads took, for the link thread, in the order they were taken.
     std::deque<std::shared_ptr<Syncing>> durable_;
     std::vector<std::thread> syncers_;
