@@ -201,8 +201,8 @@ struct Task {
     std::optional<Result> Known;
     std::string Subdir; // below the directory named on the command line ("a/b"), for --output
     std::string OutputDir = {};
-    int Dir = -1;   // the output directory's number in the writer
-    FileId Id = {}; // the input's, when it is to be converted
+    int Dir = -1;               // the output directory's number in the writer
+    std::optional<FileId> Id{}; // the input's, once known
 };
 
 Result ownInput(const Task& t)
@@ -217,10 +217,12 @@ bool isPictureName(const std::string& name)
 
 // The pictures of a directory, in byte order of their names so runs are repeatable, and with
 // recursive those of its subdirectories after them, each directory's in turn. A link to a
-// directory is not followed, so no loop of links can make the walk endless.
+// directory is not followed, so no loop of links can make the walk endless. The type of an entry
+// comes with its name where the file system gives it; the identity of a regular file is left to
+// the jobs, which look them all up at once.
 void picturesIn(const std::string& dir, const std::string& subdir, bool recursive, std::vector<Task>& tasks)
 {
-    std::vector<std::pair<std::string, FileId>> files;
+    std::vector<std::pair<std::string, std::optional<FileId>>> files;
     std::vector<std::string> dirs;
     DIR* d = opendir(dir.c_str());
     if (!d) {
@@ -235,9 +237,15 @@ void picturesIn(const std::string& dir, const std::string& subdir, bool recursiv
             continue;
         struct stat st {};
         const std::string path = joinPath(dir, name);
-        if (recursive && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        const bool typeKnown = e->d_type != DT_UNKNOWN;
+        if (recursive &&
+            (typeKnown ? e->d_type == DT_DIR : lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
             dirs.push_back(name);
-        else if (isPictureName(name) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        else if (!isPictureName(name))
+            continue;
+        else if (e->d_type == DT_REG)
+            files.emplace_back(name, std::nullopt);
+        else if ((!typeKnown || e->d_type == DT_LNK) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             files.emplace_back(name, FileId{st.st_dev, st.st_ino});
     }
     closedir(d);
@@ -298,7 +306,7 @@ std::vector<Task> planTasks(const Options& o)
         if (S_ISDIR(st.st_mode)) {
             picturesIn(path, "", o.Recursive, tasks);
         } else {
-            tasks.push_back({path, "", std::nullopt, "", "", -1, {st.st_dev, st.st_ino}});
+            tasks.push_back({path, "", std::nullopt, "", "", -1, FileId{st.st_dev, st.st_ino}});
         }
     }
     // The first icon to claim an output name converts; later ones are reported, so that no two
@@ -539,14 +547,37 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
             t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": " + WriteErrorText(errno, t.Output)};
     }
 
+    // The inputs' identities, looked up by all jobs together before any of them writes.
+    std::atomic<size_t> nextInput{0}, inputsKnown{0};
+    const auto identifyInputs = [&] {
+        for (size_t i; (i = nextInput.fetch_add(1)) < tasks.size();) {
+            Task& t = tasks[i];
+            struct stat st {};
+            if (!t.Known && !t.Id && stat(t.Input.c_str(), &st) == 0)
+                t.Id = FileId{st.st_dev, st.st_ino};
+            if (inputsKnown.fetch_add(1, std::memory_order_acq_rel) + 1 == tasks.size())
+                inputsKnown.notify_all();
+        }
+        for (size_t n; (n = inputsKnown.load(std::memory_order_acquire)) < tasks.size();)
+            inputsKnown.wait(n, std::memory_order_acquire);
+    };
+    // Sorted when an output's name is first found taken, which a run into a new directory never
+    // needs.
     std::vector<FileId> inputs;
-    for (const Task& t : tasks)
-        if (!t.Known)
-            inputs.push_back(t.Id);
-    std::sort(inputs.begin(), inputs.end());
+    std::once_flag inputsSorted;
+    const auto isInput = [&](const FileId& id) {
+        std::call_once(inputsSorted, [&] {
+            for (const Task& t : tasks)
+                if (!t.Known && t.Id)
+                    inputs.push_back(*t.Id);
+            std::sort(inputs.begin(), inputs.end());
+        });
+        return std::binary_search(inputs.begin(), inputs.end(), id);
+    };
 
     std::atomic<size_t> next{0};
     auto work = [&] {
+        identifyInputs();
         for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
             const Task& t = tasks[i];
             if (t.Known) {
@@ -554,7 +585,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
                 continue;
             }
             const std::optional<FileId> there = writer.identity(t.Dir, baseName(t.Output));
-            if (there && std::binary_search(inputs.begin(), inputs.end(), *there)) {
+            if (there && isInput(*there)) {
                 finish(i, ownInput(t));
                 continue;
             }

@@ -507,6 +507,7 @@ TEST_F(ConvertCommand, AnOutputThatIsAnInputIsNeverWritten)
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{tmp / "photo.bmp"}, tmp / "photo.bmp"},
         {{"--output", tmp / "hard", tmp / "in/a.ico"}, tmp / "in/a.ico"},
+        {{"--output", tmp / "hard", tmp / "in"}, tmp / "in/a.ico"},
         {{"--output", tmp / "soft", tmp / "in"}, tmp / "in/a.ico"},
     };
     for (const auto& [args, input] : cases) {
