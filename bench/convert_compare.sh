@@ -16,7 +16,13 @@
 #   SLOW=1 (also single-process Pillow and mogrify, which take long at large counts),
 #   DIRTY=MB (before every timed run, another program leaves MB of data unwritten on WORK_DIR's
 #   file system, as a download or a build would: a tool that flushes the whole file system pays
-#   for it, one that syncs only its own files does not).
+#   for it, one that syncs only its own files does not), SETTLE=seconds (the pause after each
+#   round's outputs are removed; by default 61 on ext4, else 0).
+# Every run writes into a directory of its own, and the outputs go only at the end of a round:
+# ext4 without a journal passes over every inode freed in the last minute each time it makes a
+# file, so a tool run just after another's output was removed would pay for that removal (as
+# much as doubling the time of a parallel writer at 2,080 files). The runs that replace files
+# come last in a round, in alternating order, and the pause lets the freed inodes age.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -59,9 +65,13 @@ else
 fi
 cores="$(nproc)"
 
+fs_type="$(df -T "$work" | awk 'NR == 2 { print $2 }')"
+settle="${SETTLE:-$([ "$fs_type" = ext4 ] && echo 61 || echo 0)}"
+out=""
 fresh() {
-    rm -rf "$work/out" "$work/dirty"
-    mkdir -p "$work/out"
+    rm -f "$work/dirty"
+    out="$work/runs/$1"
+    mkdir -p "$out"
     sync
 }
 # Another program's unwritten data, once the run's own set-up is on the disk.
@@ -69,31 +79,33 @@ dirty() {
     [ -z "${DIRTY:-}" ] || dd if=/dev/urandom of="$work/dirty" bs=1M count="$DIRTY" status=none
 }
 
-# The tools, each run into an empty $work/out (the forced one into a full one).
+# The tools, each run into an empty directory $out of its own (the forced ones into a full one).
 t_cat() { find "$icons" -name '*.ico' -exec cat {} + >/dev/null; }
-t_cp() { cp -r "$icons" "$work/out/copy"; }
-t_cp_sync() { cp -r "$icons" "$work/out/copy" && sync; }
-t_pillow() { find "$icons" -name '*.ico' -print0 | xargs -0 -n 100000 "$python" "$here/convert_pillow.py" "$work/out" 32 32 || true; sync; }
+t_cp() { cp -r "$icons" "$out/copy"; }
+t_cp_sync() { cp -r "$icons" "$out/copy" && sync; }
+t_pillow() { find "$icons" -name '*.ico' -print0 | xargs -0 -n 100000 "$python" "$here/convert_pillow.py" "$out" 32 32 || true; sync; }
 t_pillow_n() {
     find "$icons" -name '*.ico' -print0 |
-        xargs -0 -P "$cores" -n $(( (count + cores - 1) / cores )) "$python" "$here/convert_pillow.py" "$work/out" 32 32 || true
+        xargs -0 -P "$cores" -n $(( (count + cores - 1) / cores )) "$python" "$here/convert_pillow.py" "$out" 32 32 || true
     sync
 }
 t_mogrify() {
-    (cd "$icons" && find . -name '*.ico' -print0 | xargs -0 mogrify -path "$work/out" -format bmp \
+    (cd "$icons" && find . -name '*.ico' -print0 | xargs -0 mogrify -path "$out" -format bmp \
         -background '#C0C0C0' -flatten -sample '32x32!' -type TrueColor) || true
     sync
 }
-t_ours() { "$tool" --output "$work/out" "$icons" || true; }
-t_ours_1() { "$tool" --jobs 1 --output "$work/out" "$icons" || true; }
-t_ours_force() { "$tool" --force --output "$work/out" "$icons" || true; }
-t_old() { "$OLD" --output "$work/out" "$icons" || true; }
-t_old_1() { "$OLD" --jobs 1 --output "$work/out" "$icons" || true; }
-t_old_force() { "$OLD" --force --output "$work/out" "$icons" || true; }
+t_ours() { "$tool" --output "$out" "$icons" || true; }
+t_ours_1() { "$tool" --jobs 1 --output "$out" "$icons" || true; }
+t_ours_force() { "$tool" --force --output "$out" "$icons" || true; }
+t_old() { "$OLD" --output "$out" "$icons" || true; }
+t_old_1() { "$OLD" --jobs 1 --output "$out" "$icons" || true; }
+t_old_force() { "$OLD" --force --output "$out" "$icons" || true; }
 
-names=(t_cat t_cp t_cp_sync t_pillow_n t_ours t_ours_1 t_ours_force)
+names=(t_cat t_cp t_cp_sync t_pillow_n t_ours t_ours_1)
 [ -n "${SLOW:-}" ] && names+=(t_pillow t_mogrify)
-[ -n "${OLD:-}" ] && names+=(t_old t_old_1 t_old_force)
+[ -n "${OLD:-}" ] && names+=(t_old t_old_1)
+forced=(t_ours_force)
+[ -n "${OLD:-}" ] && forced+=(t_old_force)
 declare -A label=(
     [t_cat]="cat of the icons" [t_cp]="cp -r" [t_cp_sync]="cp -r; sync"
     [t_pillow]="Pillow, one process; sync" [t_pillow_n]="Pillow, $cores processes; sync"
@@ -103,22 +115,29 @@ declare -A label=(
     [t_old]="before: pixmorph-convert" [t_old_1]="before: --jobs 1" [t_old_force]="before: --force"
 )
 declare -A times
+rm -rf "$work/runs"
 for ((round = 0; round < runs; round++)); do
-    for name in "${names[@]}"; do
-        fresh
-        case "$name" in *force) "$tool" --output "$work/out" "$icons" >/dev/null 2>&1 || true; sync ;; esac
+    order=("${forced[@]}")
+    if [ $((round % 2)) -eq 1 ] && [ ${#forced[@]} -eq 2 ]; then order=("${forced[1]}" "${forced[0]}"); fi
+    for name in "${names[@]}" "${order[@]}"; do
+        fresh "$round-$name"
+        case "$name" in *force) "$tool" --output "$out" "$icons" >/dev/null 2>&1 || true; sync ;; esac
         dirty
         start=$(date +%s.%N)
         "$name" >/dev/null 2>&1
         end=$(date +%s.%N)
         times[$name]+="$(echo "$start $end" | awk '{ printf "%.4f", $2 - $1 }') "
     done
+    rm -rf "$work/runs" "$work/dirty"
+    sync
+    if [ $((round + 1)) -lt "$runs" ]; then sleep "$settle"; fi
 done
+names+=("${forced[@]}")
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 declare -A med
 for name in "${names[@]}"; do med[$name]=$(median "${times[$name]}"); done
 
-echo "$count icons, $set_kind, in $work ($(df -T "$work" | awk 'NR == 2 { print $2 }')), $cores cores, median of $runs rounds${DIRTY:+, $DIRTY MB left unwritten by another program before each run}"
+echo "$count icons, $set_kind, in $work ($fs_type), $cores cores, median of $runs rounds${DIRTY:+, $DIRTY MB left unwritten by another program before each run}, ${settle} s pause after each round"
 printf '%-44s %9s %10s %9s %9s\n' "command" "seconds" "icons/s" "vs cp -r" "vs cat"
 for name in "${names[@]}"; do
     awk -v name="${label[$name]}" -v t="${med[$name]}" -v n="$count" -v cp="${med[t_cp]}" -v cat="${med[t_cat]}" \
