@@ -16,13 +16,13 @@
 #   SLOW=1 (also single-process Pillow and mogrify, which take long at large counts),
 #   DIRTY=MB (before every timed run, another program leaves MB of data unwritten on WORK_DIR's
 #   file system, as a download or a build would: a tool that flushes the whole file system pays
-#   for it, one that syncs only its own files does not), SETTLE=seconds (the pause after each
-#   round's outputs are removed; by default 61 on ext4, else 0).
-# Every run writes into a directory of its own, and the outputs go only at the end of a round:
-# ext4 without a journal passes over every inode freed in the last minute each time it makes a
-# file, so a tool run just after another's output was removed would pay for that removal (as
-# much as doubling the time of a parallel writer at 2,080 files). The runs that replace files
-# come last in a round, in alternating order, and the pause lets the freed inodes age.
+#   for it, one that syncs only its own files does not).
+# Every run writes into a directory of its own, and on ext4 no output is removed before the end: ext4
+# without a journal passes over every inode freed in the last minute (six, where the inode's
+# block is being written) each time it makes a file, so a tool run after another's output was
+# removed would pay for that removal, a parallel writer most (up to twice the time at 2,080
+# files). The runs that replace files free the files they replace, so they come after all the
+# others, in rounds of their own, alternating.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -66,7 +66,6 @@ fi
 cores="$(nproc)"
 
 fs_type="$(df -T "$work" | awk 'NR == 2 { print $2 }')"
-settle="${SETTLE:-$([ "$fs_type" = ext4 ] && echo 61 || echo 0)}"
 out=""
 fresh() {
     rm -f "$work/dirty"
@@ -115,29 +114,33 @@ declare -A label=(
     [t_old]="before: pixmorph-convert" [t_old_1]="before: --jobs 1" [t_old_force]="before: --force"
 )
 declare -A times
+timed() {
+    local name="$1" start end
+    fresh "$2-$name"
+    case "$name" in *force) "$tool" --output "$out" "$icons" >/dev/null 2>&1 || true; sync ;; esac
+    dirty
+    start=$(date +%s.%N)
+    "$name" >/dev/null 2>&1
+    end=$(date +%s.%N)
+    times[$name]+="$(echo "$start $end" | awk '{ printf "%.4f", $2 - $1 }') "
+    [ "$fs_type" = ext4 ] || rm -rf "$out"
+}
 rm -rf "$work/runs"
+for ((round = 0; round < runs; round++)); do
+    for name in "${names[@]}"; do timed "$name" "$round"; done
+done
 for ((round = 0; round < runs; round++)); do
     order=("${forced[@]}")
     if [ $((round % 2)) -eq 1 ] && [ ${#forced[@]} -eq 2 ]; then order=("${forced[1]}" "${forced[0]}"); fi
-    for name in "${names[@]}" "${order[@]}"; do
-        fresh "$round-$name"
-        case "$name" in *force) "$tool" --output "$out" "$icons" >/dev/null 2>&1 || true; sync ;; esac
-        dirty
-        start=$(date +%s.%N)
-        "$name" >/dev/null 2>&1
-        end=$(date +%s.%N)
-        times[$name]+="$(echo "$start $end" | awk '{ printf "%.4f", $2 - $1 }') "
-    done
-    rm -rf "$work/runs" "$work/dirty"
-    sync
-    if [ $((round + 1)) -lt "$runs" ]; then sleep "$settle"; fi
+    for name in "${order[@]}"; do timed "$name" "$round"; done
 done
+rm -rf "$work/runs" "$work/dirty"
 names+=("${forced[@]}")
 median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 declare -A med
 for name in "${names[@]}"; do med[$name]=$(median "${times[$name]}"); done
 
-echo "$count icons, $set_kind, in $work ($fs_type), $cores cores, median of $runs rounds${DIRTY:+, $DIRTY MB left unwritten by another program before each run}, ${settle} s pause after each round"
+echo "$count icons, $set_kind, in $work ($fs_type), $cores cores, median of $runs rounds${DIRTY:+, $DIRTY MB left unwritten by another program before each run}, $([ "$fs_type" = ext4 ] && echo "outputs kept until the end" || echo "each output removed after its run")"
 printf '%-44s %9s %10s %9s %9s\n' "command" "seconds" "icons/s" "vs cp -r" "vs cat"
 for name in "${names[@]}"; do
     awk -v name="${label[$name]}" -v t="${med[$name]}" -v n="$count" -v cp="${med[t_cp]}" -v cat="${med[t_cat]}" \
