@@ -38,8 +38,10 @@ constexpr time_t StaleSeconds = 10;
 // than a tenth of a millisecond, and the batch's other syncs, a few times that each, still want
 // helpers.
 constexpr std::chrono::microseconds SlowSync{30};
-// A batch's size where syncs cost nothing.
+// A batch's size where syncs cost nothing, and the files staged before a sync thread is woken
+// for them: waking a thread for every file would cost more than syncing it.
 constexpr size_t QuickBatch = 64;
+constexpr size_t QuickWake = 16;
 // How long the sync thread waits for a batch to fill before it syncs what there is.
 constexpr std::chrono::milliseconds GatherTime{20};
 // Threads that sync one batch's files together: a sync issued while the journal commit that the
@@ -347,7 +349,9 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
             // as large as the syncs make them; jobs wait only when it falls a batch behind.
             room_.wait(lock, [this] { return filling_.size() < 2 * batchSize_; });
             filling_.push_back(std::move(s));
-            if (idleSyncers_ != 0 && (filling_.size() == 1 || filling_.size() >= batchSize_))
+            // Where syncs wait for a disk the first file starts a sync thread's gathering.
+            const size_t wake = syncsWait_.load(std::memory_order_relaxed) ? 1 : QuickWake;
+            if (idleSyncers_ != 0 && (filling_.size() == wake || filling_.size() >= batchSize_))
                 filled_.notify_one();
         } else {
             filling_.push_back(std::move(s));
