@@ -101,7 +101,9 @@ t_old_1() { "$OLD" --jobs 1 --output "$out" "$icons" || true; }
 t_old_force() { "$OLD" --force --output "$out" "$icons" || true; }
 
 names=(t_cat t_cp t_cp_sync t_pillow_n t_ours t_ours_1)
-[ -n "${SLOW:-}" ] && names+=(t_pillow t_mogrify)
+[ -n "${SLOW:-}" ] && names+=(t_pillow)
+# The mogrify row only where ImageMagick is installed: a missing command would time as instant.
+[ -n "${SLOW:-}" ] && command -v mogrify >/dev/null && names+=(t_mogrify)
 [ -n "${OLD:-}" ] && names+=(t_old t_old_1)
 forced=(t_ours_force)
 [ -n "${OLD:-}" ] && forced+=(t_old_force)
