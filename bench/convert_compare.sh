@@ -17,12 +17,12 @@
 #   DIRTY=MB (before every timed run, another program leaves MB of data unwritten on WORK_DIR's
 #   file system, as a download or a build would: a tool that flushes the whole file system pays
 #   for it, one that syncs only its own files does not).
-# Every run writes into a directory of its own, and on ext4 no output is removed before the end: ext4
-# without a journal passes over every inode freed in the last minute (six, where the inode's
-# block is being written) each time it makes a file, so a tool run after another's output was
-# removed would pay for that removal, a parallel writer most (up to twice the time at 2,080
-# files). The runs that replace files free the files they replace, so they come after all the
-# others, in rounds of their own, alternating.
+# Every run writes into a directory of its own, and on ext4 no output is removed before the
+# end: ext4 without a journal passes over every inode freed in the last minute (six, where the
+# inode's block is being written) each time it makes a file, so a tool run after another's
+# output was removed would pay for that removal, a parallel writer most (up to twice the time at
+# 2,080 files). The runs that replace files free the files they replace, so they come after all
+# the others, in rounds of their own, alternating.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -66,6 +66,7 @@ fi
 cores="$(nproc)"
 
 fs_type="$(df -T "$work" | awk 'NR == 2 { print $2 }')"
+keep_outputs=$([ "$fs_type" = ext4 ] && echo 1 || echo 0)
 out=""
 fresh() {
     rm -f "$work/dirty"
@@ -125,7 +126,7 @@ timed() {
     "$name" >/dev/null 2>&1
     end=$(date +%s.%N)
     times[$name]+="$(echo "$start $end" | awk '{ printf "%.4f", $2 - $1 }') "
-    [ "$fs_type" = ext4 ] || rm -rf "$out"
+    [ "$keep_outputs" = 1 ] || rm -rf "$out"
 }
 rm -rf "$work/runs"
 for ((round = 0; round < runs; round++)); do
@@ -142,7 +143,7 @@ median() { tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { pr
 declare -A med
 for name in "${names[@]}"; do med[$name]=$(median "${times[$name]}"); done
 
-echo "$count icons, $set_kind, in $work ($fs_type), $cores cores, median of $runs rounds${DIRTY:+, $DIRTY MB left unwritten by another program before each run}, $([ "$fs_type" = ext4 ] && echo "outputs kept until the end" || echo "each output removed after its run")"
+echo "$count icons, $set_kind, in $work ($fs_type), $cores cores, median of $runs rounds${DIRTY:+, $DIRTY MB left unwritten by another program before each run}, $([ "$keep_outputs" = 1 ] && echo "outputs kept until the end" || echo "each output removed after its run")"
 printf '%-44s %9s %10s %9s %9s\n' "command" "seconds" "icons/s" "vs cp -r" "vs cat"
 for name in "${names[@]}"; do
     awk -v name="${label[$name]}" -v t="${med[$name]}" -v n="$count" -v cp="${med[t_cp]}" -v cat="${med[t_cat]}" \

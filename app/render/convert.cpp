@@ -235,17 +235,18 @@ void picturesIn(const std::string& dir, const std::string& subdir, bool recursiv
         const std::string name = e->d_name;
         if (name.empty() || name[0] == '.')
             continue;
+        // Only an entry of no given type, or a link, is looked up here, by its name in dir.
         struct stat st {};
-        const std::string path = joinPath(dir, name);
+        const auto lookUp = [&](int flags) { return fstatat(dirfd(d), e->d_name, &st, flags) == 0; };
         const bool typeKnown = e->d_type != DT_UNKNOWN;
         if (recursive &&
-            (typeKnown ? e->d_type == DT_DIR : lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            (typeKnown ? e->d_type == DT_DIR : lookUp(AT_SYMLINK_NOFOLLOW) && S_ISDIR(st.st_mode)))
             dirs.push_back(name);
         else if (!isPictureName(name))
             continue;
         else if (e->d_type == DT_REG)
             files.emplace_back(name, std::nullopt);
-        else if ((!typeKnown || e->d_type == DT_LNK) && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        else if ((!typeKnown || e->d_type == DT_LNK) && lookUp(0) && S_ISREG(st.st_mode))
             files.emplace_back(name, FileId{st.st_dev, st.st_ino});
     }
     closedir(d);

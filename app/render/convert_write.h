@@ -13,9 +13,9 @@
 // linked under a temporary name for the instant before it is renamed over the name, so a symbolic
 // link there is replaced itself and never written through. The replaced file is let go of by a
 // job or by one of many release threads, never by the link thread: freeing a file may wait for
-// the disk, and many frees wait at once. They close the linked files as well. A temporary name left by a kill
-// in that instant is removed by the next run in that directory; a file system without unnamed files takes
-// temporary names throughout, cleaned the same way.
+// the disk, and many frees wait at once; they close the linked files too. A temporary name
+// left by a kill in that instant is removed by the next run in that directory; a file system
+// without unnamed files takes temporary names throughout, cleaned the same way.
 //
 // Files are created with mode 0666, less the umask applied by the system; a replaced regular
 // file's permissions are kept. Nothing here changes process-wide state once jobs run.
@@ -124,7 +124,7 @@ private:
     std::condition_variable linked_;        // for the sync threads: the link thread took a batch
     Batch filling_;                         // staged files no committer has taken yet
     std::condition_variable retiredReady_;  // for the release threads: replaced files, or the end
-    std::vector<int> retired_;              // linked and replaced files, for a job or release thread to close
+    std::vector<int> retired_;              // linked and replaced files, for jobs to close
     size_t idleSyncers_ = 0;                // sync threads waiting for files
     bool closing_ = false;                  // no more files come
     bool syncsDone_ = false;                // no more batches come for the link thread
