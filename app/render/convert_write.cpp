@@ -13,7 +13,9 @@
 #include <random>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <system_error>
 #include <unordered_set>
 #include <unistd.h>
@@ -225,6 +227,10 @@ int GlyphWriter::addDirectory(const std::string& path)
     dirNames_.push_back(namesIn(fd));
     dirs_.push_back(fd);
     dirPaths_.push_back(path);
+    // Syncing a file in memory does nothing (a power loss takes the file system with it) but
+    // costs three calls a file. Anything not known to be in memory is synced.
+    struct statfs fs {};
+    inMemory_.push_back(fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC));
     return static_cast<int>(dirs_.size() - 1);
 }
 
@@ -335,7 +341,8 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
         return;
     }
     // Start the write-back now, so that the batch's sync finds the data on its way to the disk.
-    sync_file_range(s.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (!inMemory_[static_cast<size_t>(dir)])
+        sync_file_range(s.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 
     Batch full;
     std::vector<int> retired;
@@ -519,13 +526,15 @@ void GlyphWriter::makeDurable(Batch& batch, std::atomic<int>* synced)
     // Waiting for every file's write-back first puts all of their allocations in the journal
     // before the first sync, so that one journal commit serves the batch.
     for (const Staged& s : batch)
-        sync_file_range(s.Fd, 0, 0,
-                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        if (!inMemory_[static_cast<size_t>(s.Dir)])
+            sync_file_range(s.Fd, 0, 0,
+                            SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
     // After that commit each further file sync still asks the disk to flush its cache; syncs
     // issued together share a flush, so many threads issue them, each for a few files.
     std::atomic<size_t> next{0};
-    const auto syncOne = [&batch, synced](size_t i) {
-        if (fdatasync(batch[i].Fd) != 0 && errno != EINVAL && errno != EROFS)
+    const auto syncOne = [this, &batch, synced](size_t i) {
+        if (!inMemory_[static_cast<size_t>(batch[i].Dir)] && fdatasync(batch[i].Fd) != 0 && errno != EINVAL &&
+            errno != EROFS)
             batch[i].Error = errno;
         if (synced) {
             synced[i].store(1, std::memory_order_release);

@@ -114,6 +114,8 @@ private:
     size_t batchSize_ = 1024;
     std::vector<int> dirs_;
     std::vector<std::string> dirPaths_;
+    // The directory's file system keeps its files in memory only: there is nothing to sync.
+    std::vector<char> inMemory_;
     // The names each directory held when it was added, while the run is the only writer there.
     std::vector<std::optional<std::unordered_set<std::string>>> dirNames_;
 

@@ -118,7 +118,9 @@ void TFileStream::open(const std::string& shownName, const std::string& hostName
         fd_ = -1;
         throw EInOutError(deAccessDenied, failure);
     }
-    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    sizeAtOpen_ = st.st_size;
+    // The status flags are those it was opened with; only O_NONBLOCK goes.
+    fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream()
@@ -283,39 +285,54 @@ namespace {
     throw EInOutError(deReadFault, "File is too large to read: " + in.FileName());
 }
 
-std::vector<uint8_t> readAll(TFileStream& in, const TReadBound& bound)
+std::vector<uint8_t> readAll(TFileStream& in, const TReadBound& bound, int64_t size)
 {
     // The reported size is only a hint: the file may change while it is read, and /proc files
     // report none. One byte more than the bound is asked for, so that going past it shows.
-    const int64_t size = in.Size();
     if (size > 0 && static_cast<uint64_t>(size) > bound.MaxBytes)
         tooLarge(in);
     const uint64_t most = bound.MaxBytes == UINT64_MAX ? UINT64_MAX : bound.MaxBytes + 1;
     std::vector<uint8_t> bytes;
     size_t got = 0;
     bool eof = false;
+    int err = 0;
+    // A read that comes short once the reported size is reached is the end of the file: asking
+    // again for the zero that confirms it would cost a call per file. Short of that size, a short
+    // read (which some file systems give mid-file) is only read on from.
     const auto fill = [&](uint64_t upTo) {
         upTo = std::min(upTo, most);
         if (bytes.size() < upTo)
             bytes.resize(static_cast<size_t>(upTo));
         while (got < upTo && !eof) {
-            const int64_t n = in.Read(bytes.data() + got, static_cast<int64_t>(upTo - got));
-            if (n <= 0)
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(upTo - got, 1 << 30));
+            const ssize_t n = ::read(in.Handle(), bytes.data() + got, want);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                err = errno;
+            if (n <= 0) {
                 eof = true;
-            else
-                got += static_cast<size_t>(n);
+                break;
+            }
+            got += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < want && size > 0 && got >= static_cast<uint64_t>(size))
+                eof = true;
         }
     };
-    fill(bound.Plausible ? TReadBound::HeadBytes : 64 * 1024);
-    if (bound.Plausible && in.LastError() == 0 && !bound.Plausible(bytes.data(), got))
+    // A file of known size is taken in one read (its head first where it is larger than that);
+    // one that reports none in doubling steps.
+    const uint64_t whole = size > 0 ? static_cast<uint64_t>(size) + 1 : 0;
+    fill(whole != 0 && (!bound.Plausible || whole <= TReadBound::HeadBytes)
+             ? whole
+             : (bound.Plausible ? TReadBound::HeadBytes : 64 * 1024));
+    if (bound.Plausible && err == 0 && !bound.Plausible(bytes.data(), got))
         eof = true;
-    // A file of known size is taken in one read; one that reports none in doubling steps.
-    if (!eof && size > 0)
-        fill(static_cast<uint64_t>(size) + 1);
+    if (!eof && whole != 0)
+        fill(whole);
     while (!eof && got < most)
         fill(std::max<uint64_t>(bytes.size() * 2, 64 * 1024));
-    if (in.LastError() != 0)
-        RaiseDosError(in.LastError() == EISDIR ? deAccessDenied : deReadFault, in.FileName());
+    if (err != 0)
+        RaiseDosError(err == EISDIR ? deAccessDenied : deReadFault, in.FileName());
     if (got > bound.MaxBytes)
         tooLarge(in);
     bytes.resize(got);
@@ -329,16 +346,16 @@ std::vector<uint8_t> readAll(TFileStream& in, const TReadBound& bound)
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName, const TReadBound& bound)
 {
     TFileStream in(fileName, fmOpenRead);
-    return readAll(in, bound);
+    return readAll(in, bound, in.SizeAtOpen());
 }
 
 std::vector<uint8_t> ReadFileBytes(const HostPath& file, const TReadBound& bound)
 {
     TFileStream in(file, fmOpenRead);
-    return readAll(in, bound);
+    return readAll(in, bound, in.SizeAtOpen());
 }
 
 std::vector<uint8_t> ReadStreamBytes(TFileStream& in, const TReadBound& bound)
 {
-    return readAll(in, bound);
+    return readAll(in, bound, in.Size());
 }

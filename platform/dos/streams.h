@@ -97,6 +97,8 @@ public:
     const std::string& FileName() const { return fileName_; }
     const std::string& HostFileName() const { return hostName_; }
     int Handle() const { return fd_; }
+    // The file's size when it was opened: a hint, since the file may change while it is read.
+    int64_t SizeAtOpen() const { return sizeAtOpen_; }
     // The host errno of the last transfer that failed (0 when none has), so that a writer that
     // ignored a short Write can still be told its data is incomplete.
     int LastError() const { return lastError_; }
@@ -111,6 +113,7 @@ private:
     std::string hostName_;
     int fd_ = -1;
     int lastError_ = 0;
+    int64_t sizeAtOpen_ = -1;
 };
 
 class TMemoryStream : public TStream {

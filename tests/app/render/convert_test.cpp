@@ -16,7 +16,9 @@
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <system_error>
 #include <sys/wait.h>
 #include <thread>
@@ -148,6 +150,32 @@ TEST_F(ConvertCommand, OutputDirectorySizeAndOneJobOrMany)
         EXPECT_EQ(testutil::readFile(out + "/lone.bmp"), GlyphOf(white, 16, 24));
     }
     EXPECT_EQ(Listing(tmp / "in").size(), 20u) << "nothing written beside the icons";
+}
+
+// A file system in memory has nothing to sync; its bitmaps are written and named all the same,
+// over several batches and with replacing.
+TEST_F(ConvertCommand, OutputInMemoryIsWrittenAndNamedAsOnADisk)
+{
+    struct statfs fs {};
+    if (statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "no file system in memory at /dev/shm";
+    const testutil::ScopedEnv there("TMPDIR", "/dev/shm");
+    const TempDir memory;
+    for (int i = 0; i < 40; ++i)
+        tmp.write("in/i" + std::to_string(i) + ".ico", i % 2 ? red : blue);
+    const size_t usual = convert_testing::BatchSize;
+    convert_testing::BatchSize = 8;
+    for (const char* force : {"--jobs=4", "--force"}) {
+        const Outcome r = Convert({force, "--output=" + memory.path(), tmp / "in"});
+        EXPECT_EQ(r.Status, ExitConverted) << force << ": " << r.Err;
+        EXPECT_EQ(r.Out, "40 converted, 0 skipped, 0 kept\n") << force;
+        EXPECT_EQ(Listing(memory.path()).size(), 40u) << force;
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(testutil::readFile(memory / ("i" + std::to_string(i) + ".bmp")),
+                      GlyphOf(i % 2 ? red : blue))
+                << force;
+    }
+    convert_testing::BatchSize = usual;
 }
 
 TEST_F(ConvertCommand, ExistingBitmapIsKeptUnlessForced)

@@ -70,6 +70,12 @@ TEST_F(FileStreams, ReadWholeFilesAndCopyBetweenStreams)
     EXPECT_EQ(mem.Bytes(), bytes);
     in.SetPosition(199990);
     EXPECT_THROW(mem.CopyFrom(in, 20), EReadError);
+
+    // What is written after the file was opened is read too.
+    tmp.write("c/grows.ico", "abc");
+    TFileStream growing(HostPath{host("c/grows.ico")}, fmOpenRead);
+    tmp.write("c/grows.ico", std::string(70000, 'g'));
+    EXPECT_EQ(ReadStreamBytes(growing).size(), 70000u);
 }
 
 // A bound holds whether the system reports the size (refused unread) or not (/proc files claim 0
