@@ -548,8 +548,14 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
             t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": " + WriteErrorText(errno, t.Output)};
     }
 
-    // The inputs' identities, looked up by all jobs together before any of them writes.
-    std::atomic<size_t> nextInput{0}, inputsKnown{0};
+    // The inputs' identities, looked up by all jobs together before any of them writes. They
+    // tell whether a bitmap's name stands for an input; where no bitmap's name was taken when
+    // the run began (a run into a new directory), none can, and nothing is looked up.
+    const bool anyNameTaken = std::any_of(tasks.begin(), tasks.end(), [&](const Task& t) {
+        return !t.Known && writer.exists(t.Dir, baseName(t.Output));
+    });
+    std::atomic<size_t> nextInput{anyNameTaken ? 0 : tasks.size()},
+        inputsKnown{anyNameTaken ? 0 : tasks.size()};
     const auto identifyInputs = [&] {
         for (size_t i; (i = nextInput.fetch_add(1)) < tasks.size();) {
             Task& t = tasks[i];
