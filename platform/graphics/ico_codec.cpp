@@ -6,6 +6,9 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -299,14 +302,84 @@ std::vector<Tap> Taps(int size)
     return taps;
 }
 
+#if defined(__SSE2__)
+// Where both sides are multiples of 32, every destination pixel is a block of whole source
+// pixels, each of weight 32 * 32: the block's plain sums, taken in 32 bits while a block holds
+// at most 65,536 pixels (255 * 255 * 65536 < 2^32), give the weighted sums exactly.
+constexpr int64_t MostWholeBlock = 65536;
+
+// Two pixels in the low half of px, weighed and added together: their channels widened to 16
+// bits and paired (blue of one beside blue of the other, and so on), then each pair multiplied
+// by the two alphas and added in 32 bits (alpha itself by 1).
+inline __m128i WeighedPair(__m128i px)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set_epi16(0, 0, -1, -1, -1, -1, -1, -1);
+    const __m128i ones = _mm_set_epi16(1, 1, 0, 0, 0, 0, 0, 0);
+    const __m128i v = _mm_unpacklo_epi8(px, zero);
+    const __m128i paired = _mm_unpacklo_epi16(v, _mm_unpackhi_epi64(v, v));
+    const __m128i alphas = _mm_shuffle_epi32(paired, 0xFF);
+    return _mm_madd_epi16(paired, _mm_or_si128(_mm_and_si128(alphas, keep), ones));
+}
+
+// Adds one source row's pixels to the sums of the 32 destination pixels they fall in, each
+// sum blue, green and red times alpha, and alpha itself.
+void AddWholeRow(const uint32_t* src, int step, __m128i* sums)
+{
+    for (int d = 0; d < Side; ++d, src += step) {
+        __m128i sum = sums[d];
+        int k = 0;
+        for (; k + 4 <= step; k += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k));
+            sum = _mm_add_epi32(sum, _mm_add_epi32(WeighedPair(four), WeighedPair(_mm_srli_si128(four, 8))));
+        }
+        for (; k + 2 <= step; k += 2)
+            sum = _mm_add_epi32(sum, WeighedPair(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + k))));
+        if (k < step)
+            sum = _mm_add_epi32(sum, WeighedPair(_mm_cvtsi32_si128(static_cast<int>(src[k]))));
+        sums[d] = sum;
+    }
+}
+
+// Sums of a, red * a, green * a and blue * a for each destination pixel, in the order the
+// weighted loop keeps them, scaled by the weight of a whole source pixel.
+void SumWholeBlocks(SourceImage& s, uint64_t* acc)
+{
+    const int stepX = s.Width / Side, stepY = s.Height / Side;
+    constexpr uint64_t Weight = uint64_t{Side} * Side;
+    for (int dy = 0; dy < Side; ++dy) {
+        uint64_t* out = acc + static_cast<size_t>(dy) * Side * 4;
+        __m128i sums[Side];
+        for (__m128i& v : sums)
+            v = _mm_setzero_si128();
+        for (int k = 0; k < stepY; ++k)
+            AddWholeRow(s.Row(dy * stepY + k), stepX, sums);
+        for (int d = 0; d < Side; ++d) {
+            alignas(16) uint32_t lanes[4]; // blue * a, green * a, red * a, a
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums[d]);
+            for (int c = 0; c < 4; ++c)
+                out[d * 4 + c] = uint64_t{lanes[3 - c]} * Weight;
+        }
+    }
+}
+#endif
+
 // Area averaging on premultiplied colour, so that transparent pixels lend no colour to their
 // neighbours. Rows are summed across first (32-bit sums suffice: 255 * 255 * 32768 < 2^32),
 // then down.
 void AreaAverageTo32(SourceImage& s, TIconImage& icon)
 {
-    const std::vector<Tap> across = Taps(s.Width);
-    const std::vector<Tap> down = Taps(s.Height);
     std::vector<uint64_t> acc(Side * Side * 4, 0);
+#if defined(__SSE2__)
+    const bool whole = s.Width % Side == 0 && s.Height % Side == 0 &&
+                       int64_t{s.Width / Side} * (s.Height / Side) <= MostWholeBlock;
+    if (whole)
+        SumWholeBlocks(s, acc.data());
+#else
+    const bool whole = false;
+#endif
+    const std::vector<Tap> across = whole ? std::vector<Tap>{} : Taps(s.Width);
+    const std::vector<Tap> down = whole ? std::vector<Tap>{} : Taps(s.Height);
     uint32_t row[Side][4];
     for (const Tap& v : down) {
         const uint32_t* src = s.Row(v.Src);

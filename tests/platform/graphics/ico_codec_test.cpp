@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <tuple>
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -168,6 +171,64 @@ TEST(IcoPng, LargeEntryShrinksByAreaAveragingPremultiplied)
     EXPECT_EQ(icon.Image[1], 0x80FF0000u);
     EXPECT_EQ(icon.Image[2], 0xFF000040u);
     EXPECT_EQ(icon.Image[N * N - 1], 0xFF102030u);
+}
+
+// Against the definition, over whole blocks of source pixels (sides multiples of 32): alpha is
+// the block's mean, each channel the alpha-weighted mean, both rounded half up; PNG and 32-bit
+// entries, square and not, pixels of every alpha.
+TEST(IcoPng, ShrinkByWholeBlocksIsTheRoundedPremultipliedMean)
+{
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const auto& [w, h, png] :
+         {std::tuple{64, 64, true}, std::tuple{256, 256, true}, std::tuple{96, 64, true},
+          std::tuple{64, 64, false}, std::tuple{128, 32, false}}) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(w * h));
+        for (uint32_t& p : pixels) {
+            const uint32_t a = std::array<uint32_t, 4>{0, 255, next() & 0xFF, next() & 0xFF}[next() % 4];
+            p = (a << 24) | (next() & 0xFFFFFF);
+        }
+        IconEntry e;
+        if (png) {
+            QImage image(w, h, QImage::Format_ARGB32);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    image.setPixel(x, y, pixels[static_cast<size_t>(y * w + x)]);
+            e = PngEntry(w, h, Png(image));
+        } else {
+            e.Width = w;
+            e.Height = h;
+            e.BitCount = 32;
+            e.Pixels = pixels;
+        }
+        const TIconImage icon = Decode(BuildIco({e}));
+        ASSERT_TRUE(icon.HasAlpha);
+        const int bx = w / N, by = h / N;
+        const uint64_t n = static_cast<uint64_t>(bx) * by;
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                uint64_t sa = 0, sc[3] = {};
+                for (int j = 0; j < by; ++j)
+                    for (int i = 0; i < bx; ++i) {
+                        const uint32_t p = pixels[static_cast<size_t>((y * by + j) * w + x * bx + i)];
+                        sa += p >> 24;
+                        for (int c = 0; c < 3; ++c)
+                            sc[c] += ((p >> (16 - 8 * c)) & 0xFF) * (p >> 24);
+                    }
+                uint32_t want = 0;
+                if (sa != 0) {
+                    want = static_cast<uint32_t>((2 * sa + n) / (2 * n)) << 24;
+                    for (int c = 0; c < 3; ++c)
+                        want |= static_cast<uint32_t>((2 * sc[c] + sa) / (2 * sa)) << (16 - 8 * c);
+                }
+                ASSERT_EQ(icon.Image[y * N + x], want)
+                    << w << "x" << h << (png ? " PNG" : " 32-bit") << " at " << x << "," << y;
+                ASSERT_EQ(icon.Mask[y * N + x], want >> 24 == 0);
+            }
+    }
 }
 
 TEST(IcoPng, UnevenShrinkWeighsPartlyCoveredPixels)
