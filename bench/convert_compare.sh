@@ -22,7 +22,8 @@
 # inode's block is being written) each time it makes a file, so a tool run after another's
 # output was removed would pay for that removal, a parallel writer most (up to twice the time at
 # 2,080 files). The runs that replace files free the files they replace, so they come after all
-# the others, in rounds of their own, alternating.
+# the others, in rounds of their own, alternating; `cp -r` over a copy already there is their
+# peer, and the last line compares what replacing costs each against writing the files new.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -83,6 +84,9 @@ dirty() {
 t_cat() { find "$icons" -name '*.ico' -exec cat {} + >/dev/null; }
 t_cp() { cp -r "$icons" "$out/copy"; }
 t_cp_sync() { cp -r "$icons" "$out/copy" && sync; }
+# cp -r over a copy already there: what replacing the same files costs a plain copier, which
+# overwrites each file in place (no file is ever whole and new under its name, as ours is).
+t_cp_over() { cp -r "$icons/." "$out/copy/"; }
 t_pillow() { find "$icons" -name '*.ico' -print0 | xargs -0 -n 100000 "$python" "$here/convert_pillow.py" "$out" 32 32 || true; sync; }
 t_pillow_n() {
     find "$icons" -name '*.ico' -print0 |
@@ -106,21 +110,24 @@ names=(t_cat t_cp t_cp_sync t_pillow_n t_ours t_ours_1)
 # The mogrify row only where ImageMagick is installed: a missing command would time as instant.
 [ -n "${SLOW:-}" ] && command -v mogrify >/dev/null && names+=(t_mogrify)
 [ -n "${OLD:-}" ] && names+=(t_old t_old_1)
-forced=(t_ours_force)
+forced=(t_ours_force t_cp_over)
 [ -n "${OLD:-}" ] && forced+=(t_old_force)
 declare -A label=(
     [t_cat]="cat of the icons" [t_cp]="cp -r" [t_cp_sync]="cp -r; sync"
     [t_pillow]="Pillow, one process; sync" [t_pillow_n]="Pillow, $cores processes; sync"
     [t_mogrify]="ImageMagick mogrify; sync"
     [t_ours]="pixmorph-convert" [t_ours_1]="pixmorph-convert --jobs 1"
-    [t_ours_force]="pixmorph-convert --force (replacing all)"
+    [t_ours_force]="pixmorph-convert --force (replacing all)" [t_cp_over]="cp -r over the same files"
     [t_old]="before: pixmorph-convert" [t_old_1]="before: --jobs 1" [t_old_force]="before: --force"
 )
 declare -A times
 timed() {
     local name="$1" start end
     fresh "$2-$name"
-    case "$name" in *force) "$tool" --output "$out" "$icons" >/dev/null 2>&1 || true; sync ;; esac
+    case "$name" in
+    *force) "$tool" --output "$out" "$icons" >/dev/null 2>&1 || true; sync ;;
+    t_cp_over) cp -r "$icons" "$out/copy"; sync ;;
+    esac
     dirty
     start=$(date +%s.%N)
     "$name" >/dev/null 2>&1
@@ -134,7 +141,11 @@ for ((round = 0; round < runs; round++)); do
 done
 for ((round = 0; round < runs; round++)); do
     order=("${forced[@]}")
-    if [ $((round % 2)) -eq 1 ] && [ ${#forced[@]} -eq 2 ]; then order=("${forced[1]}" "${forced[0]}"); fi
+    # Alternating: every other round runs them in the reverse order.
+    if [ $((round % 2)) -eq 1 ]; then
+        order=()
+        for ((i = ${#forced[@]} - 1; i >= 0; i--)); do order+=("${forced[i]}"); done
+    fi
     for name in "${order[@]}"; do timed "$name" "$round"; done
 done
 rm -rf "$work/runs" "$work/dirty"
@@ -149,3 +160,5 @@ for name in "${names[@]}"; do
     awk -v name="${label[$name]}" -v t="${med[$name]}" -v n="$count" -v cp="${med[t_cp]}" -v cat="${med[t_cat]}" \
         'BEGIN { printf "%-44s %9.3f %10.0f %8.2fx %8.2fx\n", name, t, n / t, cp / t, cat / t }'
 done
+awk -v ours="${med[t_ours]}" -v forced="${med[t_ours_force]}" -v cp="${med[t_cp]}" -v over="${med[t_cp_over]}" \
+    'BEGIN { printf "replacing every file, time / time writing them new: pixmorph-convert --force %.2fx, cp -r %.2fx\n", forced / ours, over / cp }'
