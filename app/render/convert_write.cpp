@@ -305,7 +305,10 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     struct stat old {};
     bool keepMode = false;
     if (replace_ && exists(dir, s.Name)) {
-        s.OldFd = openat(dirFd, s.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        // In memory a file is freed at once, and the rename that replaces it may do so: holding
+        // it would only cost a lookup and a close that waits on the directory's locks.
+        if (!inMemory_[static_cast<size_t>(dir)])
+            s.OldFd = openat(dirFd, s.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         keepMode = s.OldFd >= 0 ? fstat(s.OldFd, &old) == 0
                                 : fstatat(dirFd, s.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     }
@@ -338,6 +341,15 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     if (s.Fd < 0 || (keepMode && S_ISREG(old.st_mode) && fchmod(s.Fd, old.st_mode & 07777) != 0) ||
         !writeAll(s.Fd, bytes)) {
         abandon();
+        return;
+    }
+    // Replacing takes two changes of the directory a file. In memory, where nothing waits for a
+    // sync, the jobs make them themselves, sharing the directory's lock, rather than queue them
+    // all on the link thread.
+    if (replace_ && inMemory_[static_cast<size_t>(dir)]) {
+        const int err = name(s);
+        release();
+        named(s, err);
         return;
     }
     // Start the write-back now, so that the batch's sync finds the data on its way to the disk.
@@ -603,6 +615,53 @@ int GlyphWriter::giveTempName(Staged& s)
     return err;
 }
 
+// Gives a staged file its name, unless its sync failed; 0, or the errno of the failure. A
+// temporary name is never left behind.
+int GlyphWriter::name(Staged& s)
+{
+    const int dir = dirs_[static_cast<size_t>(s.Dir)];
+    int err = s.Error;
+    if (err == 0 && !replace_ && s.TempName.empty()) {
+        if (!linkUnnamed(s.Fd, dir, s.Name))
+            err = errno;
+    } else if (err == 0 && !replace_) {
+        if (renameat2(dir, s.TempName.c_str(), dir, s.Name.c_str(), RENAME_NOREPLACE) == 0) {
+            s.TempName.clear();
+        } else {
+            err = errno;
+            // A file system that cannot rename without replacing still links without it.
+            if ((err == EINVAL || err == ENOSYS) &&
+                linkat(dir, s.TempName.c_str(), dir, s.Name.c_str(), 0) == 0)
+                err = 0;
+            else if (err == EINVAL || err == ENOSYS)
+                err = errno;
+        }
+    } else if (err == 0) {
+        if (s.TempName.empty())
+            err = giveTempName(s);
+        if (err == 0 && renameat(dir, s.TempName.c_str(), dir, s.Name.c_str()) == 0)
+            s.TempName.clear();
+        else if (err == 0)
+            err = errno;
+    }
+    if (!s.TempName.empty()) {
+        unlinkat(dir, s.TempName.c_str(), 0);
+        s.TempName.clear();
+    }
+    return err;
+}
+
+// Reports a file's outcome once naming it was tried.
+void GlyphWriter::named(const Staged& s, int err)
+{
+    if (err == 0)
+        done_(s.Id, WriteResult::Written, "");
+    else if (err == EEXIST)
+        done_(s.Id, WriteResult::Exists, "");
+    else
+        fail(s.Id, err, s.Dir, s.Name);
+}
+
 // Names the files of a durable batch, one after another: the only thread that changes the output
 // directories while jobs run, so that none of them waits on a directory's lock.
 void GlyphWriter::link(Batch& batch, std::atomic<int>* synced)
@@ -612,33 +671,7 @@ void GlyphWriter::link(Batch& batch, std::atomic<int>* synced)
         if (synced)
             synced[i].wait(0, std::memory_order_acquire);
         Staged& s = batch[i];
-        const int dir = dirs_[static_cast<size_t>(s.Dir)];
-        int err = s.Error;
-        if (err == 0 && !replace_ && s.TempName.empty()) {
-            if (!linkUnnamed(s.Fd, dir, s.Name))
-                err = errno;
-        } else if (err == 0 && !replace_) {
-            if (renameat2(dir, s.TempName.c_str(), dir, s.Name.c_str(), RENAME_NOREPLACE) == 0) {
-                s.TempName.clear();
-            } else {
-                err = errno;
-                // A file system that cannot rename without replacing still links without it.
-                if ((err == EINVAL || err == ENOSYS) &&
-                    linkat(dir, s.TempName.c_str(), dir, s.Name.c_str(), 0) == 0)
-                    err = 0;
-                else if (err == EINVAL || err == ENOSYS)
-                    err = errno;
-            }
-        } else if (err == 0) {
-            if (s.TempName.empty())
-                err = giveTempName(s);
-            if (err == 0 && renameat(dir, s.TempName.c_str(), dir, s.Name.c_str()) == 0)
-                s.TempName.clear();
-            else if (err == 0)
-                err = errno;
-        }
-        if (!s.TempName.empty())
-            unlinkat(dir, s.TempName.c_str(), 0);
+        const int err = name(s);
         // Closing is left to the jobs and release threads too: every microsecond this thread
         // spends on a file, all names wait for.
         for (const int fd : {s.Fd, s.OldFd}) {
@@ -650,12 +683,7 @@ void GlyphWriter::link(Batch& batch, std::atomic<int>* synced)
                 close(fd);
             }
         }
-        if (err == 0)
-            done_(s.Id, WriteResult::Written, "");
-        else if (err == EEXIST)
-            done_(s.Id, WriteResult::Exists, "");
-        else
-            fail(s.Id, err, s.Dir, s.Name);
+        named(s, err);
     }
     if (retired.empty())
         return;

@@ -102,6 +102,8 @@ private:
     void link(Batch& batch, std::atomic<int>* synced = nullptr);
     void fail(size_t id, int err, int dir, const std::string& name);
     int giveTempName(Staged& s);
+    int name(Staged& s);
+    void named(const Staged& s, int err);
     bool linkUnnamed(int fd, int dir, const std::string& name);
     bool stageNamed(Staged& s);
     void runSyncs();

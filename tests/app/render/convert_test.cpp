@@ -152,8 +152,9 @@ TEST_F(ConvertCommand, OutputDirectorySizeAndOneJobOrMany)
     EXPECT_EQ(Listing(tmp / "in").size(), 20u) << "nothing written beside the icons";
 }
 
-// A file system in memory has nothing to sync; its bitmaps are written and named all the same,
-// over several batches and with replacing.
+// A file system in memory has nothing to sync, and there the jobs replace files themselves; its
+// bitmaps are written and named all the same, over several batches, and replacing keeps a
+// replaced file's permissions and replaces a symbolic link itself, never what it points to.
 TEST_F(ConvertCommand, OutputInMemoryIsWrittenAndNamedAsOnADisk)
 {
     struct statfs fs {};
@@ -166,6 +167,12 @@ TEST_F(ConvertCommand, OutputInMemoryIsWrittenAndNamedAsOnADisk)
     const size_t usual = convert_testing::BatchSize;
     convert_testing::BatchSize = 8;
     for (const char* force : {"--jobs=4", "--force"}) {
+        if (std::string(force) == "--force") {
+            ASSERT_EQ(chmod((memory / "i1.bmp").c_str(), 0640), 0);
+            tmp.write("elsewhere.bmp", "not ours");
+            ASSERT_EQ(unlink((memory / "i2.bmp").c_str()), 0);
+            ASSERT_EQ(symlink((tmp / "elsewhere.bmp").c_str(), (memory / "i2.bmp").c_str()), 0);
+        }
         const Outcome r = Convert({force, "--output=" + memory.path(), tmp / "in"});
         EXPECT_EQ(r.Status, ExitConverted) << force << ": " << r.Err;
         EXPECT_EQ(r.Out, "40 converted, 0 skipped, 0 kept\n") << force;
@@ -176,6 +183,13 @@ TEST_F(ConvertCommand, OutputInMemoryIsWrittenAndNamedAsOnADisk)
                 << force;
     }
     convert_testing::BatchSize = usual;
+    struct stat st {};
+    ASSERT_EQ(lstat((memory / "i1.bmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(lstat((memory / "i2.bmp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(testutil::readFile(tmp / "elsewhere.bmp"),
+              std::vector<uint8_t>({'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
 }
 
 TEST_F(ConvertCommand, ExistingBitmapIsKeptUnlessForced)
