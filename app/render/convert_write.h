@@ -17,6 +17,11 @@
 // left by a kill in that instant is removed by the next run in that directory; a file system
 // without unnamed files takes temporary names throughout, cleaned the same way.
 //
+// A file system that keeps its files in memory only (tmpfs) has nothing to sync: its files are
+// not synced, and with replacing the jobs give them their temporary names and rename them
+// themselves, since two changes of the directory a file in one thread cost more there than the
+// jobs sharing the directory's lock.
+//
 // Files are created with mode 0666, less the umask applied by the system; a replaced regular
 // file's permissions are kept. Nothing here changes process-wide state once jobs run.
 #include <atomic>
