@@ -347,6 +347,7 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     // sync, the jobs make them themselves, sharing the directory's lock, rather than queue them
     // all on the link thread.
     if (replace_ && inMemory_[static_cast<size_t>(dir)]) {
+        atPoint("commit");
         const int err = name(s);
         release();
         named(s, err);
