@@ -663,8 +663,8 @@ void GlyphWriter::named(const Staged& s, int err)
         fail(s.Id, err, s.Dir, s.Name);
 }
 
-// Names the files of a durable batch, one after another: the only thread that changes the output
-// directories while jobs run, so that none of them waits on a directory's lock.
+// Names the files of a durable batch, one after another: on a disk the only thread that changes
+// the output directories while jobs run, so that none of them waits on a directory's lock.
 void GlyphWriter::link(Batch& batch, std::atomic<int>* synced)
 {
     std::vector<int> retired;
