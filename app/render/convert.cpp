@@ -554,9 +554,10 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     const bool anyNameTaken = std::any_of(tasks.begin(), tasks.end(), [&](const Task& t) {
         return !t.Known && writer.exists(t.Dir, baseName(t.Output));
     });
-    std::atomic<size_t> nextInput{anyNameTaken ? 0 : tasks.size()},
-        inputsKnown{anyNameTaken ? 0 : tasks.size()};
+    std::atomic<size_t> nextInput{0}, inputsKnown{0};
     const auto identifyInputs = [&] {
+        if (!anyNameTaken)
+            return;
         for (size_t i; (i = nextInput.fetch_add(1)) < tasks.size();) {
             Task& t = tasks[i];
             struct stat st {};

@@ -301,13 +301,14 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
 {
     Staged s{id, dir, baseName(path), -1, {}, 0, -1};
     const int dirFd = dirs_[static_cast<size_t>(dir)];
+    const bool inMemory = keptInMemory(dir);
     // A replaced regular file keeps its permissions; a link is replaced by a new file.
     struct stat old {};
     bool keepMode = false;
     if (replace_ && exists(dir, s.Name)) {
         // In memory a file is freed at once, and the rename that replaces it may do so: holding
         // it would only cost a lookup and a close that waits on the directory's locks.
-        if (!inMemory_[static_cast<size_t>(dir)])
+        if (!inMemory)
             s.OldFd = openat(dirFd, s.Name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
         keepMode = s.OldFd >= 0 ? fstat(s.OldFd, &old) == 0
                                 : fstatat(dirFd, s.Name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
@@ -346,7 +347,7 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     // Replacing takes two changes of the directory a file. In memory, where nothing waits for a
     // sync, the jobs make them themselves, sharing the directory's lock, rather than queue them
     // all on the link thread.
-    if (replace_ && inMemory_[static_cast<size_t>(dir)]) {
+    if (replace_ && inMemory) {
         atPoint("commit");
         const int err = name(s);
         release();
@@ -354,7 +355,7 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
         return;
     }
     // Start the write-back now, so that the batch's sync finds the data on its way to the disk.
-    if (!inMemory_[static_cast<size_t>(dir)])
+    if (!inMemory)
         sync_file_range(s.Fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 
     Batch full;
@@ -539,15 +540,14 @@ void GlyphWriter::makeDurable(Batch& batch, std::atomic<int>* synced)
     // Waiting for every file's write-back first puts all of their allocations in the journal
     // before the first sync, so that one journal commit serves the batch.
     for (const Staged& s : batch)
-        if (!inMemory_[static_cast<size_t>(s.Dir)])
+        if (!keptInMemory(s.Dir))
             sync_file_range(s.Fd, 0, 0,
                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
     // After that commit each further file sync still asks the disk to flush its cache; syncs
     // issued together share a flush, so many threads issue them, each for a few files.
     std::atomic<size_t> next{0};
     const auto syncOne = [this, &batch, synced](size_t i) {
-        if (!inMemory_[static_cast<size_t>(batch[i].Dir)] && fdatasync(batch[i].Fd) != 0 && errno != EINVAL &&
-            errno != EROFS)
+        if (!keptInMemory(batch[i].Dir) && fdatasync(batch[i].Fd) != 0 && errno != EINVAL && errno != EROFS)
             batch[i].Error = errno;
         if (synced) {
             synced[i].store(1, std::memory_order_release);

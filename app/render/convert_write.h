@@ -108,6 +108,7 @@ private:
     void fail(size_t id, int err, int dir, const std::string& name);
     int giveTempName(Staged& s);
     int name(Staged& s);
+    bool keptInMemory(int dir) const { return inMemory_[static_cast<size_t>(dir)] != 0; }
     void named(const Staged& s, int err);
     bool linkUnnamed(int fd, int dir, const std::string& name);
     bool stageNamed(Staged& s);
