@@ -119,8 +119,8 @@ void TFileStream::open(const std::string& shownName, const std::string& hostName
         throw EInOutError(deAccessDenied, failure);
     }
     sizeAtOpen_ = st.st_size;
-    // The status flags are those it was opened with; only O_NONBLOCK goes.
-    fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it has no effect on the reads and writes of a regular file (mandatory
+    // locks, the one exception, are gone from Linux), and clearing it cost a call a file.
 }
 
 TFileStream::~TFileStream()
