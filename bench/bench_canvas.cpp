@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "app/render/glyph.h"
 #include "platform/graphics/graphics.h"
 #include "tests/support/iconfactory.cpp"
 
@@ -71,6 +72,36 @@ void BM_Conversion(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Conversion);
+
+// What the batch converter does for one icon file once it is read: decode, draw on silver,
+// colour-key copy, glyph, BMP bytes (argument 0: a 4-bit masked icon, 1: a 32-bit alpha one).
+void BM_ConvertIcon(benchmark::State& state)
+{
+    iconfactory::IconEntry e;
+    if (state.range(0) == 0) {
+        e.BitCount = 4;
+        for (int i = 0; i < 16; ++i)
+            e.Palette.push_back(0xFF000000u | (0x111111u * static_cast<uint32_t>(i)));
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                e.Pixels.push_back(static_cast<uint32_t>((x + y) % 16));
+                e.Mask.push_back((x - 16) * (x - 16) + (y - 16) * (y - 16) > 200);
+            }
+    } else {
+        e = iconfactory::SolidEntry(32, 32, 32, 0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                e.Pixels[y * 32 + x] = (static_cast<uint32_t>(x * 8) << 24) | 0x00336699u;
+    }
+    const std::vector<uint8_t> file = iconfactory::BuildIco({e});
+    for (auto _ : state) {
+        TIcon icon;
+        icon.LoadFromBytes(file.data(), file.size());
+        benchmark::DoNotOptimize(GlyphFileBytes(RenderIconGlyph(icon, 32, 32)));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ConvertIcon)->Arg(0)->Arg(1);
 
 void BM_BitBlt(benchmark::State& state)
 {

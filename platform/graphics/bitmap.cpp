@@ -354,9 +354,10 @@ void TIcon::Draw(TCanvas& canvas, const TRect& r) const
     DrawIconImage(*image_, base, clip.Width(), clip.Height(), surface->Stride(), x, y);
     const TRect drawn =
         gfx::intersect(Bounds(x + clip.Left, y + clip.Top, TIconImage::Size, TIconImage::Size), clip);
+    const int x0 = drawn.Left, x1 = drawn.Right;
     for (int yy = drawn.Top; yy < drawn.Bottom; ++yy) {
         uint32_t* row = surface->ScanLine(yy);
-        for (int xx = drawn.Left; xx < drawn.Right; ++xx)
+        for (int xx = x0; xx < x1; ++xx)
             row[xx] &= 0xFFFFFF;
     }
     canvas.Changed(drawn);

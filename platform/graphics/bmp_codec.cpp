@@ -205,10 +205,26 @@ std::vector<uint8_t> EncodeBmp24(const uint32_t* pixels, int width, int height, 
     uint8_t* row = out.data() + headers;
     for (int y = height - 1; y >= 0; --y, row += rowBytes) {
         const uint32_t* src = pixels + static_cast<ptrdiff_t>(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<uint8_t>(src[x]);
-            row[3 * x + 1] = static_cast<uint8_t>(src[x] >> 8);
-            row[3 * x + 2] = static_cast<uint8_t>(src[x] >> 16);
+        // Each pixel read once: a byte store could otherwise stand for the pixel and force a
+        // reload for every byte. Four pixels make three little-endian words.
+        uint8_t* to = row;
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            for (; x + 4 <= width; x += 4, to += 12) {
+                const uint32_t p0 = src[x], p1 = src[x + 1], p2 = src[x + 2], p3 = src[x + 3];
+                const uint32_t w0 = (p0 & 0xFFFFFFu) | (p1 << 24);
+                const uint32_t w1 = ((p1 >> 8) & 0xFFFFu) | (p2 << 16);
+                const uint32_t w2 = ((p2 >> 16) & 0xFFu) | (p3 << 8);
+                std::memcpy(to, &w0, 4);
+                std::memcpy(to + 4, &w1, 4);
+                std::memcpy(to + 8, &w2, 4);
+            }
+        }
+        for (; x < width; ++x, to += 3) {
+            const uint32_t p = src[x];
+            to[0] = static_cast<uint8_t>(p);
+            to[1] = static_cast<uint8_t>(p >> 8);
+            to[2] = static_cast<uint8_t>(p >> 16);
         }
     }
     return out;

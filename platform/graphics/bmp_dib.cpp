@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace dib {
 
@@ -211,19 +212,29 @@ void ReadPalette(Header& h, bytes::TReader table, size_t entries)
 
 void DecodeRow(const Header& h, const uint8_t* src, uint32_t* dst)
 {
+    // Everything the loops read from the header is taken into locals first: a store to dst
+    // could otherwise stand for a header field (or src's bytes) and force a reload per pixel.
     const int w = h.Width;
+    const uint32_t* pal = h.Palette.data();
     switch (h.BitCount) {
     case 1:
         for (int x = 0; x < w; ++x)
-            dst[x] = h.Palette[(src[x >> 3] >> (7 - (x & 7))) & 1];
+            dst[x] = pal[(src[x >> 3] >> (7 - (x & 7))) & 1];
         break;
-    case 4:
-        for (int x = 0; x < w; ++x)
-            dst[x] = h.Palette[(x & 1) ? (src[x >> 1] & 15) : (src[x >> 1] >> 4)];
+    case 4: {
+        int x = 0;
+        for (; x + 2 <= w; x += 2) {
+            const uint8_t two = src[x >> 1];
+            dst[x] = pal[two >> 4];
+            dst[x + 1] = pal[two & 15];
+        }
+        if (x < w)
+            dst[x] = pal[src[x >> 1] >> 4];
         break;
+    }
     case 8:
         for (int x = 0; x < w; ++x)
-            dst[x] = h.Palette[src[x]];
+            dst[x] = pal[src[x]];
         break;
     case 24:
         for (int x = 0; x < w; ++x, src += 3)
@@ -231,16 +242,24 @@ void DecodeRow(const Header& h, const uint8_t* src, uint32_t* dst)
         break;
     case 16:
     case 32: {
-        const bool standard32 = h.BitCount == 32 && h.Red.Mask == 0x00FF0000 && h.Green.Mask == 0x0000FF00 &&
-                                h.Blue.Mask == 0xFF && (!h.KeepAlpha || h.Alpha.Mask == 0xFF000000u);
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = h.BitCount == 16 ? ReadU16(src + 2 * x) : ReadU32(src + 4 * x);
-            if (standard32) {
-                dst[x] = h.KeepAlpha ? p : (Opaque | p);
-                continue;
+        const bool keepAlpha = h.KeepAlpha;
+        if (h.BitCount == 32 && h.Red.Mask == 0x00FF0000 && h.Green.Mask == 0x0000FF00 &&
+            h.Blue.Mask == 0xFF && (!keepAlpha || h.Alpha.Mask == 0xFF000000u)) {
+            if (keepAlpha && std::endian::native == std::endian::little) {
+                std::memcpy(dst, src, static_cast<size_t>(w) * 4);
+            } else {
+                const uint32_t fill = keepAlpha ? 0 : Opaque;
+                for (int x = 0; x < w; ++x)
+                    dst[x] = fill | ReadU32(src + 4 * x);
             }
-            const uint32_t a = h.KeepAlpha ? Expand(h.Alpha, p) : 255;
-            dst[x] = (a << 24) | (Expand(h.Red, p) << 16) | (Expand(h.Green, p) << 8) | Expand(h.Blue, p);
+            break;
+        }
+        const BitField red = h.Red, green = h.Green, blue = h.Blue, alpha = h.Alpha;
+        const bool wide = h.BitCount == 32;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = wide ? ReadU32(src + 4 * x) : ReadU16(src + 2 * x);
+            const uint32_t a = keepAlpha ? Expand(alpha, p) : 255;
+            dst[x] = (a << 24) | (Expand(red, p) << 16) | (Expand(green, p) << 8) | Expand(blue, p);
         }
         break;
     }

@@ -699,6 +699,15 @@ std::vector<int> stretchMap(int destStart, int clipStart, int clipEnd, int n, in
                             int srcLimit)
 {
     std::vector<int> map(static_cast<size_t>(std::max(0, clipEnd - clipStart)));
+    if (m == n) {
+        // One source pixel a destination pixel: i * m / n is i, without a division each.
+        for (int d = clipStart; d < clipEnd; ++d) {
+            const int64_t i = d - destStart;
+            const int64_t s = (flip ? m - 1 - i : i) + srcStart;
+            map[static_cast<size_t>(d - clipStart)] = s >= 0 && s < srcLimit ? static_cast<int>(s) : -1;
+        }
+        return map;
+    }
     for (int d = clipStart; d < clipEnd; ++d) {
         const int64_t i = d - destStart;
         int64_t s = i * m / n;
@@ -910,12 +919,28 @@ void TCanvas::BrushCopy(const TRect& destRect, const TBitmap& bitmap, const TRec
         copy.assign(bits, bits + static_cast<size_t>(bitmap.Stride()) * bitmap.Height());
         bits = copy.data();
     }
+    // Where the columns come one for one from a run of the source and the brush is solid (the
+    // converter's copies), each row is a plain select, which the compiler vectorizes.
+    bool run = fill.Solid && !cols.empty() && cols.front() >= 0;
+    for (size_t k = 1; run && k < cols.size(); ++k)
+        run = cols[k] == cols.front() + static_cast<int>(k);
     for (int y = d.Top; y < d.Bottom; ++y) {
         const int sy = rows[static_cast<size_t>(y - d.Top)];
         if (sy < 0)
             continue;
         uint32_t* out = surface_->ScanLine(y);
         const uint32_t* in = bits + static_cast<size_t>(sy) * bitmap.Stride();
+        if (run) {
+            const uint32_t* __restrict from = in + cols.front();
+            uint32_t* __restrict to = out + d.Left;
+            const uint32_t color = fill.Color;
+            const size_t n = cols.size();
+            for (size_t k = 0; k < n; ++k) {
+                const uint32_t s = from[k] & 0xFFFFFF;
+                to[k] = s != keyPx ? s : color;
+            }
+            continue;
+        }
         const uint8_t* hole = nullptr;
         const uint32_t* pr = fill.Solid ? nullptr : fill.row(y, &hole);
         for (int x = d.Left; x < d.Right; ++x) {

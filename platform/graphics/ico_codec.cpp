@@ -268,9 +268,11 @@ void NearestTo32(SourceImage& s, TIconImage& icon)
         if (const uint8_t* mask = s.MaskRow(sy)) {
             uint8_t* out = icon.Mask.data() + dy * Side;
             if (s.Width == Side)
-                for (int b = 0; b < Side / 8; ++b)
+                for (int b = 0; b < Side / 8; ++b) {
+                    const unsigned eight = mask[b];
                     for (int k = 0; k < 8; ++k)
-                        out[b * 8 + k] = (mask[b] >> (7 - k)) & 1;
+                        out[b * 8 + k] = (eight >> (7 - k)) & 1;
+                }
             else
                 for (int dx = 0; dx < Side; ++dx)
                     out[dx] = (mask[across[dx] >> 3] >> (7 - (across[dx] & 7))) & 1;
@@ -455,6 +457,28 @@ inline uint32_t Blend(uint32_t d, uint32_t p)
     return (d & 0xFF000000u) | rb | (g << 8);
 }
 
+#if defined(__SSE2__)
+// Blend of four pixels, each channel in a 16-bit lane: s a + d (255 - a) + 128 is at most
+// 65,153 and t + (t >> 8) at most 65,407, so nothing overflows the lanes.
+inline __m128i Blend4(__m128i d, __m128i p)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(128);
+    const auto half4 = [&](__m128i pp, __m128i dd) {
+        // Each pixel's alpha (its fourth lane) spread over its four lanes.
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(pp, 0xFF), 0xFF);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(pp, a), _mm_mullo_epi16(dd, _mm_sub_epi16(full, a)));
+        t = _mm_add_epi16(t, half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    const __m128i lo = half4(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = half4(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(d, zero));
+    const __m128i highByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    return _mm_or_si128(_mm_and_si128(d, highByte), _mm_andnot_si128(highByte, _mm_packus_epi16(lo, hi)));
+}
+#endif
+
 // The decoded entry as the icon object keeps it: at 32 x 32, alpha images shrunk by area
 // averaging, everything else (and enlarging) by nearest neighbour.
 TIconImage BroughtTo32(SourceImage& s)
@@ -467,12 +491,18 @@ TIconImage BroughtTo32(SourceImage& s)
         AreaAverageTo32(s, icon);
     else
         NearestTo32(s, icon); // at 32 x 32 itself, a plain copy
+    // Through plain pointers: a byte store to the mask could otherwise stand for the vectors'
+    // own pointers and force a reload per pixel.
+    uint32_t* image = icon.Image.data();
+    uint8_t* mask = icon.Mask.data();
     if (s.SwappedRB)
-        for (uint32_t& p : icon.Image)
-            p = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        for (int i = 0; i < Side * Side; ++i) {
+            const uint32_t p = image[i];
+            image[i] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        }
     if (s.HasAlpha)
         for (int i = 0; i < Side * Side; ++i)
-            icon.Mask[i] = (icon.Image[i] >> 24) == 0;
+            mask[i] = (image[i] >> 24) == 0;
     return icon;
 }
 
@@ -549,19 +579,41 @@ void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height
     // An empty icon object draws nothing.
     if (left >= right || top >= bottom || icon.Image.size() < Side * Side || icon.Mask.size() < Side * Side)
         return;
+    const bool alpha = icon.HasAlpha;
     for (int64_t iy = top; iy < bottom; ++iy) {
         const uint32_t* img = icon.Image.data() + iy * Side;
         const uint8_t* mask = icon.Mask.data() + iy * Side;
         uint32_t* row = dest + (y + iy) * stride; // indexed by x + ix, never before the row
-        if (!icon.HasAlpha) {
+        int64_t ix = left;
+#if defined(__SSE2__)
+        // Four pixels at a time, the same arithmetic as the scalar forms below.
+        const __m128i highByte = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; ix + 4 <= right; ix += 4) {
+            auto* at = reinterpret_cast<__m128i*>(row + x + ix);
+            const __m128i d = _mm_loadu_si128(at);
+            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(img + ix));
+            if (alpha) {
+                _mm_storeu_si128(at, Blend4(d, p));
+            } else {
+                int four;
+                std::memcpy(&four, mask + ix, sizeof four);
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i m = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+                const __m128i keep =
+                    _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi32(m, zero), _mm_set1_epi32(-1)), highByte);
+                _mm_storeu_si128(at, _mm_xor_si128(_mm_and_si128(d, keep), _mm_andnot_si128(highByte, p)));
+            }
+        }
+#endif
+        if (!alpha) {
             // AND keeps the destination where the mask bit is set; the alpha byte stays as it was.
-            for (int64_t ix = left; ix < right; ++ix) {
+            for (; ix < right; ++ix) {
                 const uint32_t keep = mask[ix] ? 0xFFFFFFFFu : 0xFF000000u;
                 row[x + ix] = (row[x + ix] & keep) ^ (img[ix] & 0x00FFFFFFu);
             }
             continue;
         }
-        for (int64_t ix = left; ix < right; ++ix)
+        for (; ix < right; ++ix)
             row[x + ix] = Blend(row[x + ix], img[ix]);
     }
 }

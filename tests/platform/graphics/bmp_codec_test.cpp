@@ -236,6 +236,14 @@ std::vector<uint8_t> ValidBmp()
     return BuildBmp(im);
 }
 
+TEST(BmpDecode, OddWidthFourBitRowsEndOnAHighNibble)
+{
+    const std::vector<uint8_t> file = ValidBmp();
+    const TPixelBuffer out = DecodeBmp(file.data(), file.size());
+    const uint32_t g = Opaque | 0x00FF00, r = Opaque | 0xFF0000;
+    EXPECT_EQ(out.Pixels, (std::vector<uint32_t>{g, r, g, r, r, r, g, g, r, g}));
+}
+
 TEST(BmpDecode, EveryTruncationOfAnUncompressedFileIsRejected)
 {
     const auto file = ValidBmp();

@@ -124,6 +124,43 @@ TEST(CanvasRop, BrushCopyKeysOnTheSourceColour)
         }
 }
 
+// Copies one for one, from anywhere in the source to anywhere on the canvas (partly off it
+// too), at widths that are no multiple of four: each pixel keyed by its colour alone, the
+// source's top byte left out.
+TEST(CanvasRop, BrushCopyOfARunKeysEveryPixel)
+{
+    TBitmap src(40, 36);
+    uint32_t seed = 12345;
+    for (int y = 0; y < src.Height(); ++y)
+        for (int x = 0; x < src.Width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            src.ScanLine(y)[x] = seed % 4 == 0 ? (seed & 0xFF000000u) | 0xFFFFFF : seed;
+        }
+    struct Case {
+        TRect Dest, Src;
+    };
+    for (const Case& k :
+         {Case{Rect(0, 0, 32, 32), Rect(0, 0, 32, 32)}, Case{Rect(5, 3, 18, 20), Rect(7, 2, 20, 19)},
+          Case{Rect(-3, -2, 30, 9), Rect(1, 20, 34, 31)}, Case{Rect(20, 25, 33, 34), Rect(0, 0, 13, 9)}}) {
+        TBitmap dst(30, 30);
+        fill(dst, 0x777777);
+        dst.Canvas()->Brush().SetColor(clSilver);
+        dst.Canvas()->BrushCopy(k.Dest, src, k.Src, clWhite);
+        for (int y = 0; y < dst.Height(); ++y)
+            for (int x = 0; x < dst.Width(); ++x) {
+                const bool inside =
+                    x >= k.Dest.Left && x < k.Dest.Right && y >= k.Dest.Top && y < k.Dest.Bottom;
+                uint32_t want = 0x777777;
+                if (inside) {
+                    const uint32_t s =
+                        src.ScanLine(k.Src.Top + y - k.Dest.Top)[k.Src.Left + x - k.Dest.Left] & 0xFFFFFF;
+                    want = s == 0xFFFFFF ? 0xC0C0C0u : s;
+                }
+                ASSERT_EQ(px(dst, x, y), want) << k.Dest.Left << "," << k.Dest.Top << ": " << x << "," << y;
+            }
+    }
+}
+
 TEST(CanvasRop, BrushCopyStretchesNearestNeighbour)
 {
     // A 32 x 32 rendering shrunk to 16 x 24 and grown to 40 x 40: destination pixel (x, y) shows

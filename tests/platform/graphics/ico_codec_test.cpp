@@ -116,6 +116,60 @@ TEST(IcoDraw, AlphaImageBlendsRoundedAndIgnoresMask)
     EXPECT_EQ(drawn[3], Silver);
 }
 
+// Every pixel of a noisy image drawn over a noisy destination, clipped at odd offsets: an alpha
+// image blends each channel as (s a + d (255 - a) + 127) / 255, a masked one ANDs and XORs,
+// and the destination's top byte survives both.
+TEST(IcoDraw, EveryPixelFollowsTheBlendOrTheMask)
+{
+    constexpr int W = 38, H = 35, Stride = 41;
+    uint32_t seed = 99;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const bool alpha : {true, false}) {
+        TIconImage icon;
+        icon.HasAlpha = alpha;
+        for (int i = 0; i < N * N; ++i) {
+            uint32_t p = next();
+            if (i % 7 == 0)
+                p &= 0x00FFFFFFu; // fully transparent
+            if (i % 7 == 1)
+                p |= 0xFF000000u; // opaque
+            icon.Image.push_back(p);
+            icon.Mask.push_back(static_cast<uint8_t>(next() >> 31));
+        }
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{-3, -1}, std::pair{5, 2}, std::pair{7, 6}}) {
+            std::vector<uint32_t> dest(size_t{Stride} * H);
+            for (uint32_t& d : dest)
+                d = next();
+            const std::vector<uint32_t> before = dest;
+            DrawIconImage(icon, dest.data(), W, H, Stride, x, y);
+            for (int py = 0; py < H; ++py)
+                for (int px = 0; px < Stride; ++px) {
+                    const uint32_t d = before[py * Stride + px];
+                    uint32_t want = d;
+                    if (px < W && px >= x && px < x + N && py >= y && py < y + N) {
+                        const uint32_t p = icon.Image[(py - y) * N + (px - x)];
+                        if (alpha) {
+                            const uint32_t a = p >> 24;
+                            want = d & 0xFF000000u;
+                            for (int shift : {0, 8, 16}) {
+                                const uint32_t c =
+                                    (((p >> shift) & 0xFF) * a + ((d >> shift) & 0xFF) * (255 - a) + 127) /
+                                    255;
+                                want |= c << shift;
+                            }
+                        } else {
+                            const uint32_t keep =
+                                icon.Mask[(py - y) * N + (px - x)] ? 0xFFFFFFFFu : 0xFF000000u;
+                            want = (d & keep) ^ (p & 0x00FFFFFFu);
+                        }
+                    }
+                    ASSERT_EQ(dest[py * Stride + px], want)
+                        << (alpha ? "alpha " : "masked ") << x << "," << y << ": " << px << "," << py;
+                }
+        }
+    }
+}
+
 TEST(IcoDraw, ClipsToTheBufferAndHonoursStride)
 {
     const TIconImage icon = Decode(BuildIco({SolidEntry(N, N, 24, 0x0000FF)}));
