@@ -74,7 +74,8 @@ void BM_Conversion(benchmark::State& state)
 BENCHMARK(BM_Conversion);
 
 // What the batch converter does for one icon file once it is read: decode, draw on silver,
-// colour-key copy, glyph, BMP bytes (argument 0: a 4-bit masked icon, 1: a 32-bit alpha one).
+// colour-key copy, glyph, BMP bytes (argument 0: a 4-bit masked icon, 1: a 32-bit alpha one,
+// 2: a 48 x 48 alpha one, shrunk by area averaging).
 void BM_ConvertIcon(benchmark::State& state)
 {
     iconfactory::IconEntry e;
@@ -88,10 +89,12 @@ void BM_ConvertIcon(benchmark::State& state)
                 e.Mask.push_back((x - 16) * (x - 16) + (y - 16) * (y - 16) > 200);
             }
     } else {
-        e = iconfactory::SolidEntry(32, 32, 32, 0);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x)
-                e.Pixels[y * 32 + x] = (static_cast<uint32_t>(x * 8) << 24) | 0x00336699u;
+        const int side = state.range(0) == 1 ? 32 : 48;
+        e = iconfactory::SolidEntry(side, side, 32, 0);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                e.Pixels[y * side + x] =
+                    (static_cast<uint32_t>(x * 5) << 24) | (0x00336699u + static_cast<uint32_t>(y));
     }
     const std::vector<uint8_t> file = iconfactory::BuildIco({e});
     for (auto _ : state) {
@@ -101,7 +104,7 @@ void BM_ConvertIcon(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ConvertIcon)->Arg(0)->Arg(1);
+BENCHMARK(BM_ConvertIcon)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_BitBlt(benchmark::State& state)
 {

@@ -343,6 +343,24 @@ void AddWholeRow(const uint32_t* src, int step, __m128i* sums)
     }
 }
 
+// Two taps of one destination pixel weighed and added together, paired as in WeighedPair: each
+// channel times alpha times the tap's weight, alpha times the weight alone. Alpha times a
+// weight is at most 255 * 32, so the multipliers fit the signed 16-bit lanes.
+inline __m128i WeighedTaps(uint32_t p0, uint32_t w0, uint32_t p1, uint32_t w1)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set_epi16(0, 0, -1, -1, -1, -1, -1, -1);
+    const __m128i two =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p0)), _mm_cvtsi32_si128(static_cast<int>(p1)));
+    const __m128i v = _mm_unpacklo_epi8(two, zero);
+    const __m128i paired = _mm_unpacklo_epi16(v, _mm_unpackhi_epi64(v, v));
+    const __m128i weights = _mm_shuffle_epi32(_mm_cvtsi32_si128(static_cast<int>(w0 | (w1 << 16))), 0);
+    const __m128i alphas = _mm_shuffle_epi32(paired, 0xFF);
+    const __m128i mult =
+        _mm_or_si128(_mm_and_si128(_mm_mullo_epi16(alphas, weights), keep), _mm_andnot_si128(keep, weights));
+    return _mm_madd_epi16(paired, mult);
+}
+
 // Sums of a, red * a, green * a and blue * a for each destination pixel, in the order the
 // weighted loop keeps them, scaled by the weight of a whole source pixel.
 void SumWholeBlocks(SourceImage& s, uint64_t* acc)
@@ -365,6 +383,20 @@ void SumWholeBlocks(SourceImage& s, uint64_t* acc)
     }
 }
 #endif
+
+// (sum + d / 2) / d, for a quotient of at most 255, from an estimate by the reciprocal that is
+// corrected to the exact integer: one division a pixel instead of four.
+inline uint32_t RoundedQuotient(uint64_t sum, uint64_t d, double perD)
+{
+    const uint64_t n = sum + d / 2;
+    // The sums stay far below 2^63, so the signed conversions (single instructions) serve.
+    auto q = static_cast<uint64_t>(static_cast<int64_t>(static_cast<double>(static_cast<int64_t>(n)) * perD));
+    while (q > 0 && q * d > n)
+        --q;
+    while ((q + 1) * d <= n)
+        ++q;
+    return static_cast<uint32_t>(q);
+}
 
 // Area averaging on premultiplied colour, so that transparent pixels lend no colour to their
 // neighbours. Rows are summed across first (32-bit sums suffice: 255 * 255 * 32768 < 2^32),
@@ -407,6 +439,27 @@ void AreaAverageTo32(SourceImage& s, TIconImage& icon)
         } else {
             // Taps come grouped by destination; sums stay in registers within a group.
             size_t t = 0;
+#if defined(__SSE2__)
+            for (int d = 0; d < Side; ++d) {
+                size_t end = t;
+                while (end < across.size() && across[end].Dest == d)
+                    ++end;
+                __m128i sum = _mm_setzero_si128();
+                for (; t + 2 <= end; t += 2)
+                    sum = _mm_add_epi32(sum, WeighedTaps(src[across[t].Src], across[t].Weight,
+                                                         src[across[t + 1].Src], across[t + 1].Weight));
+                if (t < end) {
+                    sum = _mm_add_epi32(sum, WeighedTaps(src[across[t].Src], across[t].Weight, 0, 0));
+                    ++t;
+                }
+                alignas(16) uint32_t lanes[4]; // blue, green, red, alpha
+                _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sum);
+                row[d][0] = lanes[3];
+                row[d][1] = lanes[2];
+                row[d][2] = lanes[1];
+                row[d][3] = lanes[0];
+            }
+#else
             for (int d = 0; d < Side; ++d) {
                 uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
                 for (; t < across.size() && across[t].Dest == d; ++t) {
@@ -422,6 +475,7 @@ void AreaAverageTo32(SourceImage& s, TIconImage& icon)
                 row[d][2] = sg;
                 row[d][3] = sb;
             }
+#endif
         }
         uint64_t* out = acc.data() + static_cast<size_t>(v.Dest) * Side * 4;
         for (int i = 0; i < Side * 4; ++i)
@@ -430,16 +484,19 @@ void AreaAverageTo32(SourceImage& s, TIconImage& icon)
     // The weights of one destination pixel add up to the source area; the colour sums carry
     // one alpha factor more than the alpha sum.
     const uint64_t area = static_cast<uint64_t>(s.Width) * s.Height;
+    const double perArea = 1.0 / static_cast<double>(area);
+    uint32_t* image = icon.Image.data();
     for (int i = 0; i < Side * Side; ++i) {
         const uint64_t* c = acc.data() + static_cast<size_t>(i) * 4;
         const uint64_t sa = c[0];
         if (sa == 0) {
-            icon.Image[i] = 0;
+            image[i] = 0;
             continue;
         }
-        const auto channel = [sa](uint64_t sum) { return static_cast<uint32_t>((sum + sa / 2) / sa); };
-        const auto a = static_cast<uint32_t>((sa + area / 2) / area);
-        icon.Image[i] = (a << 24) | (channel(c[1]) << 16) | (channel(c[2]) << 8) | channel(c[3]);
+        const double perSa = 1.0 / static_cast<double>(static_cast<int64_t>(sa));
+        const auto a = static_cast<uint32_t>(RoundedQuotient(sa, area, perArea));
+        image[i] = (a << 24) | (RoundedQuotient(c[1], sa, perSa) << 16) |
+                   (RoundedQuotient(c[2], sa, perSa) << 8) | RoundedQuotient(c[3], sa, perSa);
     }
 }
 

@@ -38,6 +38,50 @@ std::vector<uint8_t> Png(const QImage& image)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+// Pixels of every alpha (none, full and any between) and random colours, w x h, top row first.
+std::vector<uint32_t> NoisyAlphaPixels(int w, int h, uint32_t& seed)
+{
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    std::vector<uint32_t> pixels(static_cast<size_t>(w * h));
+    for (uint32_t& p : pixels) {
+        const uint32_t a = std::array<uint32_t, 4>{0, 255, next() & 0xFF, next() & 0xFF}[next() % 4];
+        p = (a << 24) | (next() & 0xFFFFFF);
+    }
+    return pixels;
+}
+
+// An entry of these pixels, as a PNG image or a 32-bit DIB.
+IconEntry AlphaEntry(int w, int h, bool png, const std::vector<uint32_t>& pixels)
+{
+    if (png) {
+        QImage image(w, h, QImage::Format_ARGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                image.setPixel(x, y, pixels[static_cast<size_t>(y * w + x)]);
+        return PngEntry(w, h, Png(image));
+    }
+    IconEntry e;
+    e.Width = w;
+    e.Height = h;
+    e.BitCount = 32;
+    e.Pixels = pixels;
+    return e;
+}
+
+// The averaged pixel from its sums: alpha sa / n, each channel sc / sa, both rounded half up.
+uint32_t RoundedMean(uint64_t sa, const uint64_t (&sc)[3], uint64_t n)
+{
+    if (sa == 0)
+        return 0;
+    uint32_t p = static_cast<uint32_t>((2 * sa + n) / (2 * n)) << 24;
+    for (int c = 0; c < 3; ++c)
+        p |= static_cast<uint32_t>((2 * sc[c] + sa) / (2 * sa)) << (16 - 8 * c);
+    return p;
+}
+
 uint8_t MaskAt(int x, int y)
 {
     return (x + 2 * y) % 5 == 0;
@@ -233,32 +277,11 @@ TEST(IcoPng, LargeEntryShrinksByAreaAveragingPremultiplied)
 TEST(IcoPng, ShrinkByWholeBlocksIsTheRoundedPremultipliedMean)
 {
     uint32_t seed = 12345;
-    const auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return seed >> 8;
-    };
     for (const auto& [w, h, png] :
          {std::tuple{64, 64, true}, std::tuple{256, 256, true}, std::tuple{96, 64, true},
           std::tuple{64, 64, false}, std::tuple{128, 32, false}}) {
-        std::vector<uint32_t> pixels(static_cast<size_t>(w * h));
-        for (uint32_t& p : pixels) {
-            const uint32_t a = std::array<uint32_t, 4>{0, 255, next() & 0xFF, next() & 0xFF}[next() % 4];
-            p = (a << 24) | (next() & 0xFFFFFF);
-        }
-        IconEntry e;
-        if (png) {
-            QImage image(w, h, QImage::Format_ARGB32);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    image.setPixel(x, y, pixels[static_cast<size_t>(y * w + x)]);
-            e = PngEntry(w, h, Png(image));
-        } else {
-            e.Width = w;
-            e.Height = h;
-            e.BitCount = 32;
-            e.Pixels = pixels;
-        }
-        const TIconImage icon = Decode(BuildIco({e}));
+        const std::vector<uint32_t> pixels = NoisyAlphaPixels(w, h, seed);
+        const TIconImage icon = Decode(BuildIco({AlphaEntry(w, h, png, pixels)}));
         ASSERT_TRUE(icon.HasAlpha);
         const int bx = w / N, by = h / N;
         const uint64_t n = static_cast<uint64_t>(bx) * by;
@@ -272,15 +295,47 @@ TEST(IcoPng, ShrinkByWholeBlocksIsTheRoundedPremultipliedMean)
                         for (int c = 0; c < 3; ++c)
                             sc[c] += ((p >> (16 - 8 * c)) & 0xFF) * (p >> 24);
                     }
-                uint32_t want = 0;
-                if (sa != 0) {
-                    want = static_cast<uint32_t>((2 * sa + n) / (2 * n)) << 24;
-                    for (int c = 0; c < 3; ++c)
-                        want |= static_cast<uint32_t>((2 * sc[c] + sa) / (2 * sa)) << (16 - 8 * c);
-                }
+                const uint32_t want = RoundedMean(sa, sc, n);
                 ASSERT_EQ(icon.Image[y * N + x], want)
                     << w << "x" << h << (png ? " PNG" : " 32-bit") << " at " << x << "," << y;
                 ASSERT_EQ(icon.Mask[y * N + x], want >> 24 == 0);
+            }
+    }
+}
+
+// Against the definition where the sides are no multiples of 32: destination pixel (x, y) covers
+// source columns x * w / 32 to (x + 1) * w / 32 and rows likewise, each source pixel weighed by
+// the part of it covered; alpha is the weighted mean, each channel the alpha-weighted mean,
+// both rounded half up.
+TEST(IcoPng, UnevenShrinkIsTheCoverageWeightedMean)
+{
+    uint32_t seed = 777;
+    // The part of source cell i (32 units wide) inside destination cell d (size units wide).
+    const auto cover = [](int d, int i, int size) {
+        const int64_t lo = int64_t{d} * size, hi = lo + size;
+        return std::max<int64_t>(0, std::min<int64_t>(hi, (i + 1) * 32) - std::max<int64_t>(lo, i * 32));
+    };
+    for (const auto& [w, h, png] :
+         {std::tuple{48, 48, true}, std::tuple{40, 72, true}, std::tuple{48, 48, false},
+          std::tuple{33, 100, false}, std::tuple{64, 47, false}}) {
+        const std::vector<uint32_t> pixels = NoisyAlphaPixels(w, h, seed);
+        const TIconImage icon = Decode(BuildIco({AlphaEntry(w, h, png, pixels)}));
+        ASSERT_TRUE(icon.HasAlpha);
+        const uint64_t n = static_cast<uint64_t>(w) * h;
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                uint64_t sa = 0, sc[3] = {};
+                for (int j = 0; j < h; ++j)
+                    for (int i = 0; i < w; ++i) {
+                        const uint64_t weight = static_cast<uint64_t>(cover(x, i, w) * cover(y, j, h));
+                        const uint32_t p = pixels[static_cast<size_t>(j * w + i)];
+                        sa += (p >> 24) * weight;
+                        for (int c = 0; c < 3; ++c)
+                            sc[c] += ((p >> (16 - 8 * c)) & 0xFF) * (p >> 24) * weight;
+                    }
+                const uint32_t want = RoundedMean(sa, sc, n);
+                ASSERT_EQ(icon.Image[y * N + x], want)
+                    << w << "x" << h << (png ? " PNG" : " 32-bit") << " at " << x << "," << y;
             }
     }
 }
