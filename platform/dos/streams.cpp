@@ -158,6 +158,14 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
     return transferAll(fd_, static_cast<uint8_t*>(buffer), count, lastError_, ::read);
 }
 
+int64_t TFileStream::ReadAt(void* buffer, int64_t count, int64_t offset)
+{
+    auto* const base = static_cast<uint8_t*>(buffer);
+    return transferAll(fd_, base, count, lastError_, [base, offset](int fd, uint8_t* at, size_t n) {
+        return ::pread(fd, at, n, offset + (at - base));
+    });
+}
+
 int64_t TFileStream::Write(const void* buffer, int64_t count)
 {
     return transferAll(fd_, static_cast<const uint8_t*>(buffer), count, lastError_, ::write);
@@ -346,12 +354,17 @@ std::vector<uint8_t> readAll(TFileStream& in, const TReadBound& bound, int64_t s
 std::vector<uint8_t> ReadFileBytes(const std::string& fileName, const TReadBound& bound)
 {
     TFileStream in(fileName, fmOpenRead);
-    return readAll(in, bound, in.SizeAtOpen());
+    return ReadOpenedFileBytes(in, bound);
 }
 
 std::vector<uint8_t> ReadFileBytes(const HostPath& file, const TReadBound& bound)
 {
     TFileStream in(file, fmOpenRead);
+    return ReadOpenedFileBytes(in, bound);
+}
+
+std::vector<uint8_t> ReadOpenedFileBytes(TFileStream& in, const TReadBound& bound)
+{
     return readAll(in, bound, in.SizeAtOpen());
 }
 

@@ -89,6 +89,9 @@ public:
     ~TFileStream() override;
 
     int64_t Read(void* buffer, int64_t count) override;
+    // Reads count bytes at offset without moving the position (fewer only at the end of the
+    // file or on an error, which LastError keeps).
+    int64_t ReadAt(void* buffer, int64_t count, int64_t offset);
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, int origin) override;
     void SetSize(int64_t newSize) override;
@@ -163,3 +166,5 @@ std::vector<uint8_t> ReadFileBytes(const std::string& fileName, const TReadBound
 std::vector<uint8_t> ReadFileBytes(const HostPath& file, const TReadBound& bound = {});
 // The same bounded read from a stream already open, from its current position.
 std::vector<uint8_t> ReadStreamBytes(TFileStream& in, const TReadBound& bound = {});
+// The same bounded read of a file just opened and not read yet, sparing the size's lookup.
+std::vector<uint8_t> ReadOpenedFileBytes(TFileStream& in, const TReadBound& bound = {});

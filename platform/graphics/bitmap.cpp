@@ -108,8 +108,8 @@ void TGraphic::LoadFromFile(const std::string& fileName)
         LoadFromBmpRows(file.Rows());
         return;
     }
-    const std::vector<uint8_t> bytes = ReadImageFile(fileName, FileKind());
-    LoadFromBytes(bytes.data(), bytes.size());
+    TFileStream in(fileName, fmOpenRead);
+    loadFromOpened(in);
 }
 
 void TGraphic::LoadFromFile(const HostPath& file)
@@ -119,7 +119,15 @@ void TGraphic::LoadFromFile(const HostPath& file)
         LoadFromBmpRows(bmp.Rows());
         return;
     }
-    const std::vector<uint8_t> bytes = ReadImageFile(file, FileKind());
+    TFileStream in(file, fmOpenRead);
+    loadFromOpened(in);
+}
+
+void TGraphic::loadFromOpened(TFileStream& in)
+{
+    if (LoadFromOpenFile(in))
+        return;
+    const std::vector<uint8_t> bytes = ReadOpenedFileBytes(in, BoundFor(FileKind()));
     LoadFromBytes(bytes.data(), bytes.size());
 }
 
@@ -376,6 +384,23 @@ void TIcon::LoadFromBytes(const uint8_t* data, size_t size)
 {
     image_ = std::make_shared<const TIconImage>(DecodeIco(data, size));
     Changed();
+}
+
+bool TIcon::LoadFromOpenFile(TFileStream& in)
+{
+    const int64_t size = in.SizeAtOpen();
+    if (size <= static_cast<int64_t>(IcoHeadBytes) || static_cast<uint64_t>(size) > MaxIcoFileBytes)
+        return false;
+    std::optional<TIconImage> image =
+        DecodeIcoInParts(static_cast<uint64_t>(size), [&in](uint64_t at, size_t n, uint8_t* into) {
+            const int64_t got = in.ReadAt(into, static_cast<int64_t>(n), static_cast<int64_t>(at));
+            return got > 0 ? static_cast<size_t>(got) : 0;
+        });
+    if (!image)
+        return false; // it changed while read (the position is still at the start)
+    image_ = std::make_shared<const TIconImage>(std::move(*image));
+    Changed();
+    return true;
 }
 
 std::vector<uint8_t> TIcon::SaveToBytes() const

@@ -79,6 +79,12 @@ protected:
     // rows it asks for from the file rather than the whole file first.
     virtual bool LoadsBmpRows() const { return false; }
     virtual void LoadFromBmpRows(const TBmpRows&) {}
+    // A graphic that reads only the parts of a file it looks at: LoadFromFile hands it the file
+    // just opened, and reads the file whole only where this returns false.
+    virtual bool LoadFromOpenFile(TFileStream&) { return false; }
+
+private:
+    void loadFromOpened(TFileStream& in);
 };
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
@@ -181,6 +187,8 @@ public:
 
 protected:
     TImageFileKind FileKind() const override { return TImageFileKind::Ico; }
+    // A file larger than its first IcoHeadBytes is read in parts (DecodeIcoInParts).
+    bool LoadFromOpenFile(TFileStream& in) override;
 
 private:
     std::shared_ptr<const TIconImage> image_; // shared between copies; never changed in place

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 #include "platform/graphics/types.h"
 
@@ -113,6 +114,17 @@ struct TIconImage {
 // Reads an icon file image (type 1 only) in full, validates it and keeps the one image that is
 // drawn. Raises EInvalidGraphic for a cursor, a malformed file or an unsupported entry.
 TIconImage DecodeIco(const uint8_t* data, size_t size);
+
+// Reads count bytes of a file at offset into into; returns how many it got (fewer only at the
+// end of the file). Failures raise.
+using TIcoReadAt = std::function<size_t(uint64_t offset, size_t count, uint8_t* into)>;
+// DecodeIco of a file of size bytes, reading only what DecodeIco looks at: the first
+// IcoHeadBytes, the rest of the directory, the start of every image and the image drawn (the
+// 256 x 256 image of a large icon file, say, is never read). The result, or the failure, is
+// DecodeIco's of the whole file; nullopt where the file came short of size (it changed while
+// read): read it whole then.
+inline constexpr size_t IcoHeadBytes = 16 * 1024;
+std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TIcoReadAt& readAt);
 
 // Reads a PNG file image and brings it to 32 x 32 exactly as an icon's PNG entry is: alpha
 // kept, a larger picture shrunk by area averaging, a smaller one enlarged by nearest neighbour.

@@ -570,7 +570,15 @@ bool PlausibleIcoStart(const uint8_t* head, size_t size)
     return bytes::TReader(head, size).StartsWith(IcoSignature);
 }
 
-TIconImage DecodeIco(const uint8_t* data, size_t size)
+namespace {
+
+// The directory's checks and every image's survey. The survey looks at no more of an image than
+// its first SurveyBytes: a PNG image's signature and header chunk, a DIB image's header (the
+// largest, a V5 header, holds its colour masks).
+constexpr size_t SurveyBytes = sizeof(dib::V5Header);
+static_assert(SurveyBytes >= sizeof(PngStart) && SurveyBytes >= sizeof(dib::InfoHeader) + 12);
+
+std::vector<Entry> SurveyIco(const uint8_t* data, size_t size)
 {
     const bytes::TReader file(data, size);
     bytes::TReader directory = file;
@@ -600,14 +608,114 @@ TIconImage DecodeIco(const uint8_t* data, size_t size)
             dib::Fail("Icon image lies outside the file");
         entries.push_back(SurveyEntry(*image));
     }
+    return entries;
+}
 
-    const Entry& chosen = ChooseEntry(entries);
+TIconImage DecodeChosen(const Entry& chosen)
+{
     SourceImage s;
     if (chosen.Png)
         DecodePng(chosen, s);
     else
         DecodeDib(chosen, s);
     return BroughtTo32(s);
+}
+
+// A file read in parts into a buffer of its whole size, which holds zeros wherever nothing was
+// read; the ranges read are kept sorted and disjoint.
+class FileParts {
+public:
+    FileParts(uint64_t size, const TIcoReadAt& readAt) : bytes_(static_cast<size_t>(size)), readAt_(readAt) {}
+
+    const uint8_t* Data() const { return bytes_.data(); }
+    size_t Size() const { return bytes_.size(); }
+
+    // Reads what is missing of [at, at + n), clipped to the file; false where the file came
+    // short. Past a few scattered reads the rest of the file is read at once instead.
+    bool Need(uint64_t at, uint64_t n)
+    {
+        const uint64_t size = bytes_.size();
+        if (at >= size || n == 0)
+            return true;
+        uint64_t end = at + std::min(n, size - at);
+        if (reads_ >= MostReads) {
+            at = 0;
+            end = size;
+        }
+        return fill(at, end);
+    }
+
+private:
+    static constexpr int MostReads = 8;
+
+    bool fill(uint64_t at, uint64_t end)
+    {
+        end = std::min<uint64_t>(end, bytes_.size());
+        size_t i = 0;
+        while (at < end) {
+            while (i < have_.size() && have_[i].second <= at)
+                ++i;
+            if (i < have_.size() && have_[i].first <= at) {
+                at = have_[i].second;
+                continue;
+            }
+            const uint64_t stop = i < have_.size() ? std::min(end, have_[i].first) : end;
+            const size_t count = static_cast<size_t>(stop - at);
+            ++reads_;
+            if (readAt_(at, count, bytes_.data() + at) != count)
+                return false;
+            have_.insert(have_.begin() + static_cast<std::ptrdiff_t>(i), {at, stop});
+            at = stop;
+        }
+        return true;
+    }
+
+    std::vector<uint8_t> bytes_; // zeros where nothing was read
+    const TIcoReadAt& readAt_;
+    std::vector<std::pair<uint64_t, uint64_t>> have_;
+    int reads_ = 0;
+};
+
+} // namespace
+
+TIconImage DecodeIco(const uint8_t* data, size_t size)
+{
+    return DecodeChosen(ChooseEntry(SurveyIco(data, size)));
+}
+
+std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TIcoReadAt& readAt)
+{
+    if (size > MaxIcoFileBytes) // refused before anything is read, as DecodeIco refuses it
+        dib::Fail("Icon file is too large");
+    FileParts file(size, readAt);
+    if (!file.Need(0, IcoHeadBytes))
+        return std::nullopt;
+    // Anything else fails on its first bytes, as it does whole.
+    if (!PlausibleIcoStart(file.Data(), file.Size()))
+        return DecodeIco(file.Data(), file.Size());
+    // The directory and the start of every image it names, before anything is checked: the
+    // checks and the survey then see the same bytes as in the whole file.
+    if (file.Size() >= sizeof(DirHeader)) {
+        DirHeader dir{};
+        std::memcpy(&dir, file.Data(), sizeof dir);
+        const uint64_t count = dir.Count;
+        if (!file.Need(sizeof(DirHeader), count * sizeof(DirEntry)))
+            return std::nullopt;
+        for (uint64_t i = 0; i < count && sizeof(DirHeader) + (i + 1) * sizeof(DirEntry) <= file.Size();
+             ++i) {
+            DirEntry d{};
+            std::memcpy(&d, file.Data() + sizeof(DirHeader) + i * sizeof(DirEntry), sizeof d);
+            if (!file.Need(d.ImageOffset, std::min<uint64_t>(d.BytesInRes, SurveyBytes)))
+                return std::nullopt;
+        }
+    }
+    const std::vector<Entry> entries = SurveyIco(file.Data(), file.Size());
+    const Entry& chosen = ChooseEntry(entries);
+    // The image drawn, whole.
+    const auto at = static_cast<uint64_t>(chosen.Bytes.Data() - file.Data());
+    if (!file.Need(at, chosen.Bytes.Size()))
+        return std::nullopt;
+    return DecodeChosen(chosen);
 }
 
 bool PlausiblePngStart(const uint8_t* head, size_t size)

@@ -169,6 +169,38 @@ TEST(Icon, DrawsWithItsMaskThroughACanvas)
         ASSERT_TRUE(std::equal(b.ScanLine(y), b.ScanLine(y) + 40, b2.ScanLine(y))) << y;
 }
 
+// A file larger than its first bytes is read in parts, by DOS path and by host path, to the
+// same image; one that is not an icon fails as it does whole.
+TEST(Icon, LargeFilesLoadAsTheirBytesDo)
+{
+    testutil::TempDir dir;
+    testutil::ScopedEnv drives("PIXMORPH_DRIVES", "c=" + dir.path());
+    ReloadDriveTable();
+    iconfactory::IconEntry large = iconfactory::SolidEntry(160, 160, 32, 0x80336699u);
+    const std::vector<uint8_t> bytes = iconfactory::BuildIco({maskedIcon(), large});
+    ASSERT_GT(bytes.size(), IcoHeadBytes);
+    dir.write("big.ico", bytes);
+    const TIconImage want = DecodeIco(bytes.data(), bytes.size());
+    for (const bool dos : {true, false}) {
+        TIcon icon;
+        if (dos)
+            icon.LoadFromFile("c:\\big.ico");
+        else
+            icon.LoadFromFile(HostPath{dir / "big.ico"});
+        ASSERT_NE(icon.Image(), nullptr);
+        EXPECT_EQ(icon.Image()->Image, want.Image);
+        EXPECT_EQ(icon.Image()->Mask, want.Mask);
+    }
+    std::vector<uint8_t> text(bytes.size(), 'x');
+    dir.write("text.ico", text);
+    try {
+        TIcon().LoadFromFile(HostPath{dir / "text.ico"});
+        ADD_FAILURE() << "text loaded";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), "Not an icon file");
+    }
+}
+
 TEST(Picture, ChoosesTheKindByContent)
 {
     TPicture p;

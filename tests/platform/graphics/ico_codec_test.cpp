@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include <QBuffer>
@@ -507,6 +511,153 @@ TEST(IcoDecode, RejectsBadPngEntries)
     std::vector<uint8_t> cut(png.begin(), png.begin() + 20);
     for (const auto& bytes : {corrupt, huge, cut})
         EXPECT_THROW(Decode(BuildIco({PngEntry(N, N, bytes)})), EInvalidGraphic);
+}
+
+// ---- Reading an icon file in parts ----
+
+// What decoding gives, as one comparable string: the pixels, mask and kind, or the failure.
+std::string Outcome(const std::function<TIconImage()>& decode)
+{
+    try {
+        const TIconImage icon = decode();
+        // FNV-1a of the pixels and the mask: short to print, and any changed byte changes it.
+        uint64_t h = 14695981039346656037ull;
+        const auto add = [&h](const void* data, size_t n) {
+            for (size_t i = 0; i < n; ++i)
+                h = (h ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+        };
+        add(icon.Image.data(), icon.Image.size() * 4);
+        add(icon.Mask.data(), icon.Mask.size());
+        return (icon.HasAlpha ? "alpha " : "masked ") + std::to_string(h);
+    } catch (const EInvalidGraphic& e) {
+        return "failed: " + e.Message();
+    }
+}
+
+// The file's images moved apart: gap bytes of noise before each one, the offsets changed to match.
+std::vector<uint8_t> Spread(const std::vector<uint8_t>& file, size_t gap)
+{
+    const size_t count = file[4] | (file[5] << 8);
+    std::vector<uint8_t> out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(6 + 16 * count));
+    uint32_t seed = 5;
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t size = 0, offset = 0;
+        std::memcpy(&size, file.data() + 6 + 16 * i + 8, 4);
+        std::memcpy(&offset, file.data() + 6 + 16 * i + 12, 4);
+        for (size_t k = 0; k < gap; ++k)
+            out.push_back(static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 24));
+        const auto at = static_cast<uint32_t>(out.size());
+        std::memcpy(out.data() + 6 + 16 * i + 12, &at, 4);
+        out.insert(out.end(), file.begin() + offset, file.begin() + offset + size);
+    }
+    return out;
+}
+
+struct PartsRead {
+    std::string Outcome;
+    size_t Bytes = 0; // read from the file
+};
+
+// DecodeIcoInParts of file, reading it through a counter; a file that comes short after
+// shortAt bytes.
+PartsRead InParts(const std::vector<uint8_t>& file, size_t shortAt = SIZE_MAX)
+{
+    PartsRead r;
+    bool cameShort = false;
+    r.Outcome = Outcome([&] {
+        const std::optional<TIconImage> icon =
+            DecodeIcoInParts(file.size(), [&](uint64_t at, size_t n, uint8_t* into) -> size_t {
+                const size_t end = std::min<size_t>({file.size(), shortAt, static_cast<size_t>(at) + n});
+                const size_t got = end > at ? end - static_cast<size_t>(at) : 0;
+                std::memcpy(into, file.data() + at, got);
+                r.Bytes += got;
+                return got;
+            });
+        if (!icon) {
+            cameShort = true;
+            return TIconImage{};
+        }
+        return *icon;
+    });
+    if (cameShort)
+        r.Outcome = "came short";
+    return r;
+}
+
+// Every image of a noisy kind, so that a byte read from a part never read (zeros) would show.
+IconEntry NoisyEntry(int side, int bits, uint32_t seed)
+{
+    IconEntry e = SolidEntry(side, side, bits, 0);
+    for (uint32_t& p : e.Pixels)
+        p = bits <= 8 ? (seed = seed * 1103515245u + 12345u) >> 24 & ((1u << bits) - 1)
+                      : NoisyAlphaPixels(1, 1, seed)[0];
+    for (uint8_t& m : e.Mask)
+        m = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 31);
+    if (bits <= 8)
+        for (uint32_t i = 0; i < (1u << bits); ++i)
+            e.Palette.push_back(NoisyAlphaPixels(1, 1, seed)[0] | 0xFF000000u);
+    return e;
+}
+
+// Read in parts, every icon decodes (or fails) exactly as it does whole, reading only the start
+// of the images it does not draw: the image drawn comes first or last, inside the first bytes or
+// far past them, among many scattered images (read whole past a few reads), and broken files
+// fail with the same reason.
+TEST(IcoParts, DecodeAsTheWholeFileReadingOnlyWhatIsDrawn)
+{
+    uint32_t seed = 31;
+    const IconEntry big = AlphaEntry(256, 256, true, NoisyAlphaPixels(256, 256, seed));
+    const std::vector<uint8_t> modern =
+        BuildIco({NoisyEntry(16, 4, 1), NoisyEntry(32, 32, 2), NoisyEntry(48, 8, 3), big});
+    const std::vector<uint8_t> no32 =
+        Spread(BuildIco({NoisyEntry(16, 8, 4), big, NoisyEntry(48, 32, 5)}), 20000);
+    std::vector<IconEntry> many;
+    for (uint32_t i = 0; i < 20; ++i)
+        many.push_back(NoisyEntry(i == 13 ? 32 : 16, 4, 10 + i));
+    const std::vector<uint8_t> scattered = Spread(BuildIco(many), 3000);
+    std::vector<uint8_t> outside = modern; // the 32 x 32 image said to lie past the end
+    const auto past = static_cast<uint32_t>(modern.size());
+    std::memcpy(outside.data() + 6 + 16 + 12, &past, 4);
+    const std::vector<uint8_t> cut(modern.begin(), modern.begin() + 20000);
+    std::vector<uint8_t> cursor = modern;
+    cursor[2] = 2;
+    std::vector<uint8_t> text(20000, 'x');
+    // An image not drawn, far past the first bytes, whose header declares two colours (in its
+    // 33rd byte) and holds just those: read any less of its header and it no longer fits.
+    const std::vector<uint8_t> full = BuildIconImage(NoisyEntry(16, 8, 8));
+    IconEntry twoColours;
+    twoColours.Width = twoColours.Height = 16;
+    twoColours.DirBitCount = 8;
+    twoColours.Png.assign(full.begin(), full.begin() + 40 + 8);
+    twoColours.Png[32] = 2;
+    twoColours.Png.insert(twoColours.Png.end(), full.begin() + 40 + 1024, full.end());
+    const std::vector<uint8_t> declared = Spread(BuildIco({NoisyEntry(32, 4, 9), twoColours}), 20000);
+
+    struct Case {
+        const char* Name;
+        const std::vector<uint8_t>& File;
+        size_t MostBytes;  // read in parts
+        const char* Drawn; // the start of the outcome: "alpha", "masked" or the failure
+    } cases[] = {
+        {"32 x 32 among others, 256 x 256 last", modern, 20000, "alpha"},
+        {"the 48 x 48 past the first bytes", no32, 40000, "alpha"},
+        {"twenty images far apart", scattered, scattered.size(), "masked"},
+        {"a header read whole", declared, 60000, "masked"},
+        {"the image drawn past the end", outside, 20000, "failed: Icon image lies outside the file"},
+        {"cut short", cut, cut.size(), "failed: Icon image lies outside the file"},
+        {"a cursor", cursor, IcoHeadBytes, "failed: Cursor files are not icons"},
+        {"not an icon", text, IcoHeadBytes, "failed: Not an icon file"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GT(c.File.size(), IcoHeadBytes) << c.Name;
+        const PartsRead parts = InParts(c.File);
+        const std::string whole = Outcome([&] { return Decode(c.File); });
+        EXPECT_EQ(whole.rfind(c.Drawn, 0), 0u) << c.Name << ": " << whole.substr(0, 60);
+        EXPECT_EQ(parts.Outcome, whole) << c.Name;
+        EXPECT_LE(parts.Bytes, c.MostBytes) << c.Name;
+    }
+    EXPECT_EQ(InParts(modern, 10000).Outcome, "came short") << "a file shorter than it said";
+    EXPECT_EQ(InParts(modern, 30000).Outcome, InParts(modern).Outcome) << "short only where nothing is read";
 }
 
 } // namespace
