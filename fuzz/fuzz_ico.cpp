@@ -1,19 +1,47 @@
 // Any input either decodes to a full 32 x 32 image that draws anywhere, clipped, or raises
-// EInvalidGraphic.
+// EInvalidGraphic; read in parts (from a head of 64 bytes) it decodes or fails the same.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/codecs.h"
+
+namespace {
+
+void SameInParts(const uint8_t* data, size_t size, const TIconImage* whole, const std::string& failure)
+{
+    try {
+        const std::optional<TIconImage> parts = DecodeIcoInParts(
+            size,
+            [&](uint64_t at, size_t n, uint8_t* into) {
+                std::memcpy(into, data + at, n);
+                return n;
+            },
+            64);
+        if (!parts || !whole || parts->Image != whole->Image || parts->Mask != whole->Mask ||
+            parts->HasAlpha != whole->HasAlpha)
+            std::abort();
+    } catch (const EInvalidGraphic& e) {
+        if (whole || e.Message() != failure)
+            std::abort();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TIconImage icon;
     try {
         icon = DecodeIco(data, size);
-    } catch (const EInvalidGraphic&) {
+    } catch (const EInvalidGraphic& e) {
+        SameInParts(data, size, nullptr, e.Message());
         return 0;
     }
+    SameInParts(data, size, &icon, {});
     constexpr size_t n = TIconImage::Size * TIconImage::Size;
     if (icon.Image.size() != n || icon.Mask.size() != n)
         std::abort();

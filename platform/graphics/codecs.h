@@ -122,9 +122,10 @@ using TIcoReadAt = std::function<size_t(uint64_t offset, size_t count, uint8_t* 
 // IcoHeadBytes, the rest of the directory, the start of every image and the image drawn (the
 // 256 x 256 image of a large icon file, say, is never read). The result, or the failure, is
 // DecodeIco's of the whole file; nullopt where the file came short of size (it changed while
-// read): read it whole then.
+// read): read it whole then. A smaller head serves tests and fuzzing.
 inline constexpr size_t IcoHeadBytes = 16 * 1024;
-std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TIcoReadAt& readAt);
+std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TIcoReadAt& readAt,
+                                           size_t headBytes = IcoHeadBytes);
 
 // Reads a PNG file image and brings it to 32 x 32 exactly as an icon's PNG entry is: alpha
 // kept, a larger picture shrunk by area averaging, a smaller one enlarged by nearest neighbour.

@@ -683,12 +683,12 @@ TIconImage DecodeIco(const uint8_t* data, size_t size)
     return DecodeChosen(ChooseEntry(SurveyIco(data, size)));
 }
 
-std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TIcoReadAt& readAt)
+std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TIcoReadAt& readAt, size_t headBytes)
 {
     if (size > MaxIcoFileBytes) // refused before anything is read, as DecodeIco refuses it
         dib::Fail("Icon file is too large");
     FileParts file(size, readAt);
-    if (!file.Need(0, IcoHeadBytes))
+    if (!file.Need(0, std::max<size_t>(headBytes, sizeof(IcoSignature))))
         return std::nullopt;
     // Anything else fails on its first bytes, as it does whole.
     if (!PlausibleIcoStart(file.Data(), file.Size()))
