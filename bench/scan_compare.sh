@@ -11,6 +11,7 @@
 #   -r RUNS  runs of each (default 5)
 #   -n SIZES directory sizes in icons (default "5000 20000 50000 100000")
 #   -p       also the folder of 3,000 icons with 256 x 256 PNG entries
+#   -m       also the folder of 3,000 icons each at 16, 32, 48 and 256 pixels
 # Needs Xvfb and a C compiler with the X11 headers (libx11-dev). WORK (default a new directory
 # under /tmp) holds the icons; its file system is what the reads cost.
 set -euo pipefail
@@ -18,16 +19,18 @@ here="$(cd "$(dirname "$0")" && pwd)"
 runs=5
 sizes="5000 20000 50000 100000"
 png=0
-while getopts "r:n:p" opt; do
+multi=0
+while getopts "r:n:pm" opt; do
     case "$opt" in
     r) runs="$OPTARG" ;;
     n) sizes="$OPTARG" ;;
     p) png=1 ;;
+    m) multi=1 ;;
     *) exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { sed -n '2,16p' "$0" >&2; exit 2; }
+[ $# -ge 1 ] || { sed -n '2,17p' "$0" >&2; exit 2; }
 command -v Xvfb >/dev/null || { echo "needs Xvfb" >&2; exit 2; }
 
 work="${WORK:-$(mktemp -d /tmp/pixmorph-scan-bench.XXXXXX)}"
@@ -112,5 +115,9 @@ done
 if [ "$png" = 1 ]; then
     make_dir png3000 3000 png256
     measure png3000 3000 "png3000"
+fi
+if [ "$multi" = 1 ]; then
+    make_dir multi3000 3000 multisize
+    measure multi3000 3000 "multi3000"
 fi
 [ -n "${WORK:-}" ] || rm -rf "$work"

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Fills a directory with COUNT icon files copied from real icons found on this machine.
 
-usage: scan_make_icons.py DIR COUNT [png256]
+usage: scan_make_icons.py DIR COUNT [png256 | multisize]
 
 The sources are the icon files (*.ico) installed under /usr and the PNG icons of the installed
 icon themes, each PNG wrapped as the single entry of an icon file, as current Windows icons carry
 them. With "png256" only the themes' 256 x 256 PNG icons are used, the hardest case for a scan
-(every file is decoded from PNG and brought down to 32 x 32). Names are distinct in every letter
+(every file is decoded from PNG and brought down to 32 x 32). With "multisize" every file holds
+one theme icon at 16, 32, 48 and 256 pixels, four PNG entries, the way current Windows icons
+come: the 32 x 32 one is drawn, the 256 x 256 one is most of the file. Names are distinct in every letter
 case and come in no particular order, so the catalogue inserts all over its range.
 """
 import os
@@ -15,12 +17,51 @@ import struct
 import sys
 
 
+def icon_of_pngs(pngs):
+    out = struct.pack("<HHH", 0, 1, len(pngs))
+    offset = 6 + 16 * len(pngs)
+    for data in pngs:
+        width, height = struct.unpack(">II", data[16:24])
+        w = 0 if width >= 256 else width
+        h = 0 if height >= 256 else height
+        out += struct.pack("<BBBBHHII", w, h, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return out + b"".join(pngs)
+
+
 def icon_of_png(data):
-    width, height = struct.unpack(">II", data[16:24])
-    w = 0 if width >= 256 else width
-    h = 0 if height >= 256 else height
-    entry = struct.pack("<BBBBHHII", w, h, 0, 0, 1, 32, len(data), 6 + 16)
-    return struct.pack("<HHH", 0, 1, 1) + entry + data
+    return icon_of_pngs([data])
+
+
+def multisize_sources():
+    """Theme icons found at 16, 32, 48 and 256 pixels under the same theme, context and name."""
+    sizes = (16, 32, 48, 256)
+    by_name = {}
+    for d, _, files in os.walk("/usr/share/icons"):
+        parts = d.split(os.sep)
+        for i, part in enumerate(parts):
+            if part in ("%dx%d" % (n, n) for n in sizes):
+                key_dir = os.sep.join(parts[:i] + parts[i + 1:])
+                side = int(part.split("x")[0])
+                break
+        else:
+            continue
+        for f in files:
+            if f.endswith(".png"):
+                by_name.setdefault((key_dir, f), {})[side] = os.path.join(d, f)
+    found = []
+    for key in sorted(by_name):
+        paths = by_name[key]
+        if all(n in paths for n in sizes):
+            pngs = []
+            for n in sizes:
+                with open(paths[n], "rb") as fh:
+                    pngs.append(fh.read())
+            if all(p[:8] == b"\x89PNG\r\n\x1a\n" for p in pngs):
+                found.append(icon_of_pngs(pngs))
+    if not found:
+        sys.exit("no theme icons at 16, 32, 48 and 256 pixels under /usr/share/icons")
+    return found
 
 
 def sources(png256):
@@ -55,8 +96,8 @@ def sources(png256):
 
 def main():
     out, count = sys.argv[1], int(sys.argv[2])
-    png256 = len(sys.argv) > 3 and sys.argv[3] == "png256"
-    icons = sources(png256)
+    kind = sys.argv[3] if len(sys.argv) > 3 else ""
+    icons = multisize_sources() if kind == "multisize" else sources(kind == "png256")
     os.makedirs(out, exist_ok=True)
     rng = random.Random(18)
     numbers = list(range(count))
