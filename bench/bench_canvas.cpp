@@ -13,20 +13,26 @@
 
 namespace {
 
+// A 4-bit icon of diagonal stripes, masked outside a circle.
+iconfactory::IconEntry maskedEntry()
+{
+    iconfactory::IconEntry e;
+    e.BitCount = 4;
+    for (int i = 0; i < 16; ++i)
+        e.Palette.push_back(0xFF000000u | (0x111111u * static_cast<uint32_t>(i)));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            e.Pixels.push_back(static_cast<uint32_t>((x + y) % 16));
+            e.Mask.push_back((x - 16) * (x - 16) + (y - 16) * (y - 16) > 200);
+        }
+    return e;
+}
+
 TIcon& maskedIcon()
 {
     static TIcon icon = [] {
-        iconfactory::IconEntry e;
-        e.BitCount = 4;
-        for (int i = 0; i < 16; ++i)
-            e.Palette.push_back(0xFF000000u | (0x111111u * static_cast<uint32_t>(i)));
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                e.Pixels.push_back(static_cast<uint32_t>((x + y) % 16));
-                e.Mask.push_back((x - 16) * (x - 16) + (y - 16) * (y - 16) > 200);
-            }
         TIcon i;
-        i.LoadFromBytes(iconfactory::BuildIco({e}));
+        i.LoadFromBytes(iconfactory::BuildIco({maskedEntry()}));
         return i;
     }();
     return icon;
@@ -80,14 +86,7 @@ void BM_ConvertIcon(benchmark::State& state)
 {
     iconfactory::IconEntry e;
     if (state.range(0) == 0) {
-        e.BitCount = 4;
-        for (int i = 0; i < 16; ++i)
-            e.Palette.push_back(0xFF000000u | (0x111111u * static_cast<uint32_t>(i)));
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                e.Pixels.push_back(static_cast<uint32_t>((x + y) % 16));
-                e.Mask.push_back((x - 16) * (x - 16) + (y - 16) * (y - 16) > 200);
-            }
+        e = maskedEntry();
     } else {
         const int side = state.range(0) == 1 ? 32 : 48;
         e = iconfactory::SolidEntry(side, side, 32, 0);

@@ -16,9 +16,9 @@ void SameInParts(const uint8_t* data, size_t size, const TIconImage* whole, cons
     try {
         const std::optional<TIconImage> parts = DecodeIcoInParts(
             size,
-            [&](uint64_t at, size_t n, uint8_t* into) {
+            [&](uint64_t at, uint8_t* into, size_t n) {
                 std::memcpy(into, data + at, n);
-                return n;
+                return true;
             },
             64);
         if (!parts || !whole || parts->Image != whole->Image || parts->Mask != whole->Mask ||

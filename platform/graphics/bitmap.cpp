@@ -12,6 +12,15 @@
 
 namespace {
 
+// Reads parts of an open file for the readers that take a file in parts.
+TFileReadAt fileReadAt(TFileStream& in)
+{
+    return [&in](uint64_t offset, uint8_t* out, size_t count) {
+        return in.ReadAt(out, static_cast<int64_t>(count), static_cast<int64_t>(offset)) ==
+               static_cast<int64_t>(count);
+    };
+}
+
 TReadBound BoundFor(TImageFileKind kind)
 {
     switch (kind) {
@@ -60,28 +69,14 @@ TBmpFile::~TBmpFile() = default;
 
 void TBmpFile::open()
 {
-    const int64_t size = in_->Size();
+    const int64_t size = in_->SizeAtOpen();
     if (size <= 0 || static_cast<uint64_t>(size) > MaxBmpFileBytes) {
         // No size to trust (or one past the bound, which the bounded read refuses at once).
-        bytes_ = ReadStreamBytes(*in_, BoundFor(TImageFileKind::Bmp));
+        bytes_ = ReadOpenedFileBytes(*in_, BoundFor(TImageFileKind::Bmp));
         rows_ = std::make_unique<TBmpRows>(bytes_.data(), bytes_.size());
         return;
     }
-    const int fd = in_->Handle();
-    rows_ = std::make_unique<TBmpRows>(
-        static_cast<uint64_t>(size), [fd](uint64_t offset, uint8_t* out, size_t count) {
-            while (count > 0) {
-                const ssize_t n = pread(fd, out, count, static_cast<off_t>(offset));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    return false;
-                out += n;
-                count -= static_cast<size_t>(n);
-                offset += static_cast<uint64_t>(n);
-            }
-            return true;
-        });
+    rows_ = std::make_unique<TBmpRows>(static_cast<uint64_t>(size), fileReadAt(*in_));
 }
 
 // ---- TGraphic ----
@@ -391,11 +386,7 @@ bool TIcon::LoadFromOpenFile(TFileStream& in)
     const int64_t size = in.SizeAtOpen();
     if (size <= static_cast<int64_t>(IcoHeadBytes) || static_cast<uint64_t>(size) > MaxIcoFileBytes)
         return false;
-    std::optional<TIconImage> image =
-        DecodeIcoInParts(static_cast<uint64_t>(size), [&in](uint64_t at, size_t n, uint8_t* into) {
-            const int64_t got = in.ReadAt(into, static_cast<int64_t>(n), static_cast<int64_t>(at));
-            return got > 0 ? static_cast<size_t>(got) : 0;
-        });
+    std::optional<TIconImage> image = DecodeIcoInParts(static_cast<uint64_t>(size), fileReadAt(in));
     if (!image)
         return false; // it changed while read (the position is still at the start)
     image_ = std::make_shared<const TIconImage>(std::move(*image));

@@ -65,12 +65,14 @@ TPixelBuffer DecodeBmp(const uint8_t* data, size_t size);
 // The same reader for a caller that keeps the pixels elsewhere or only some rows of them: the
 // file image is validated at construction (as DecodeBmp, raising EInvalidGraphic) and must
 // outlive the object. Pixels come out as DecodeBmp gives them.
+// Reads count bytes at offset of a file into out; false where the file ends first (or the read
+// fails). The readers that take a file in parts take it through one of these.
+using TFileReadAt = std::function<bool(uint64_t offset, uint8_t* out, size_t count)>;
+
 class TBmpRows {
 public:
     TBmpRows(const uint8_t* data, size_t size);
-    // Reads count bytes at offset of the file into out; false where the file ends first (or the
-    // read fails).
-    using TReadAt = std::function<bool(uint64_t offset, uint8_t* out, size_t count)>;
+    using TReadAt = TFileReadAt;
     // The same reader on a file of fileSize bytes that stays on disk: the headers are read at
     // construction, and each row of uncompressed data when it is asked for, so that only the
     // rows a caller keeps are ever in memory. Run-length data is read whole at construction.
@@ -115,16 +117,13 @@ struct TIconImage {
 // drawn. Raises EInvalidGraphic for a cursor, a malformed file or an unsupported entry.
 TIconImage DecodeIco(const uint8_t* data, size_t size);
 
-// Reads count bytes of a file at offset into into; returns how many it got (fewer only at the
-// end of the file). Failures raise.
-using TIcoReadAt = std::function<size_t(uint64_t offset, size_t count, uint8_t* into)>;
 // DecodeIco of a file of size bytes, reading only what DecodeIco looks at: the first
 // IcoHeadBytes, the rest of the directory, the start of every image and the image drawn (the
 // 256 x 256 image of a large icon file, say, is never read). The result, or the failure, is
 // DecodeIco's of the whole file; nullopt where the file came short of size (it changed while
 // read): read it whole then. A smaller head serves tests and fuzzing.
 inline constexpr size_t IcoHeadBytes = 16 * 1024;
-std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TIcoReadAt& readAt,
+std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TFileReadAt& readAt,
                                            size_t headBytes = IcoHeadBytes);
 
 // Reads a PNG file image and brings it to 32 x 32 exactly as an icon's PNG entry is: alpha

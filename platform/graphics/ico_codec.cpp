@@ -625,7 +625,9 @@ TIconImage DecodeChosen(const Entry& chosen)
 // read; the ranges read are kept sorted and disjoint.
 class FileParts {
 public:
-    FileParts(uint64_t size, const TIcoReadAt& readAt) : bytes_(static_cast<size_t>(size)), readAt_(readAt) {}
+    FileParts(uint64_t size, const TFileReadAt& readAt) : bytes_(static_cast<size_t>(size)), readAt_(readAt)
+    {
+    }
 
     const uint8_t* Data() const { return bytes_.data(); }
     size_t Size() const { return bytes_.size(); }
@@ -662,7 +664,7 @@ private:
             const uint64_t stop = i < have_.size() ? std::min(end, have_[i].first) : end;
             const size_t count = static_cast<size_t>(stop - at);
             ++reads_;
-            if (readAt_(at, count, bytes_.data() + at) != count)
+            if (!readAt_(at, bytes_.data() + at, count))
                 return false;
             have_.insert(have_.begin() + static_cast<std::ptrdiff_t>(i), {at, stop});
             at = stop;
@@ -671,7 +673,7 @@ private:
     }
 
     std::vector<uint8_t> bytes_; // zeros where nothing was read
-    const TIcoReadAt& readAt_;
+    const TFileReadAt& readAt_;
     std::vector<std::pair<uint64_t, uint64_t>> have_;
     int reads_ = 0;
 };
@@ -683,7 +685,7 @@ TIconImage DecodeIco(const uint8_t* data, size_t size)
     return DecodeChosen(ChooseEntry(SurveyIco(data, size)));
 }
 
-std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TIcoReadAt& readAt, size_t headBytes)
+std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TFileReadAt& readAt, size_t headBytes)
 {
     if (size > MaxIcoFileBytes) // refused before anything is read, as DecodeIco refuses it
         dib::Fail("Icon file is too large");

@@ -566,12 +566,12 @@ PartsRead InParts(const std::vector<uint8_t>& file, size_t shortAt = SIZE_MAX)
     bool cameShort = false;
     r.Outcome = Outcome([&] {
         const std::optional<TIconImage> icon =
-            DecodeIcoInParts(file.size(), [&](uint64_t at, size_t n, uint8_t* into) -> size_t {
+            DecodeIcoInParts(file.size(), [&](uint64_t at, uint8_t* into, size_t n) {
                 const size_t end = std::min<size_t>({file.size(), shortAt, static_cast<size_t>(at) + n});
                 const size_t got = end > at ? end - static_cast<size_t>(at) : 0;
                 std::memcpy(into, file.data() + at, got);
                 r.Bytes += got;
-                return got;
+                return got == n;
             });
         if (!icon) {
             cameShort = true;
