@@ -24,6 +24,7 @@ namespace convert_testing {
 int ThreadsAllowed = -1;
 bool UnnamedFiles = true;
 size_t BatchSize = 0;
+size_t StagedAfter = 32;
 void (*AtPoint)(const char* point) = nullptr;
 } // namespace convert_testing
 
@@ -33,6 +34,9 @@ namespace {
 // that the clean-up never takes a file the main window is saving.
 const std::string TempPrefix = std::string(kTempFilePrefix) + "convert-";
 constexpr size_t TempRandomChars = 6;
+// A directory of one job's temporary names (see stagingDirFor): our prefix, then "dir-" and six
+// characters.
+const std::string StagePrefix = TempPrefix + "dir-";
 // A temporary file untouched this long whose lock nobody holds belongs to a run that is gone.
 constexpr time_t StaleSeconds = 10;
 // A file sync slower than this waited for a disk. One in memory takes a microsecond or two; one
@@ -66,20 +70,49 @@ constexpr size_t RetiredPerWrite = 8;
 constexpr size_t ReleaseThreads = 16;
 constexpr size_t RetiredPerRelease = 8;
 
-std::string tempName()
+std::string tempName(const std::string& prefix = TempPrefix)
 {
     static const char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string name = TempPrefix;
+    std::string name = prefix;
     for (size_t i = 0; i < TempRandomChars; ++i)
         name += chars[random() % (sizeof chars - 1)];
     return name;
 }
 
-bool isTempName(const std::string& name)
+bool isTempName(const std::string& name, const std::string& prefix = TempPrefix)
 {
-    return name.size() == TempPrefix.size() + TempRandomChars &&
-           name.compare(0, TempPrefix.size(), TempPrefix) == 0;
+    return name.size() == prefix.size() + TempRandomChars && name.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whether a temporary file or staging directory that fd holds open, named name in dir, was left
+// by a run that is gone: ours, untouched for a while, locked by nobody (which takes its lock) and
+// still what the name stands for.
+bool isLeftOver(int dir, const std::string& name, int fd, bool directory, time_t now)
+{
+    struct stat held {
+    }, named{};
+    return fstat(fd, &held) == 0 && (directory ? S_ISDIR(held.st_mode) : S_ISREG(held.st_mode)) &&
+           held.st_uid == geteuid() && now - held.st_mtime >= StaleSeconds &&
+           flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+           fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+// Removes the staging directory name of dir, open as fd, with the temporary files in it; one that
+// holds anything else is left as it is.
+void removeStage(int dir, const std::string& name, int fd)
+{
+    const int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr) {
+        while (const dirent* e = readdir(d))
+            if (isTempName(e->d_name))
+                unlinkat(fd, e->d_name, 0);
+        closedir(d);
+    } else if (listFd >= 0) {
+        close(listFd);
+    }
+    unlinkat(dir, name.c_str(), AT_REMOVEDIR);
 }
 
 std::string baseName(const std::string& path)
@@ -92,7 +125,9 @@ std::string baseName(const std::string& path)
 // missing name up under the directory's lock, the one the link thread holds while it names files.
 // Removes, on the way, what a killed run left: our temporary names, regular files of our own,
 // untouched for a while and locked by nobody (a live run holds the lock of each of its files from
-// before the file has a name until it is renamed). Nothing when the directory cannot be read.
+// before the file has a name until it is renamed), and in the same way our staging directories
+// with the temporary names in them (a live run holds each one's lock until it removes it).
+// Nothing when the directory cannot be read.
 std::optional<std::unordered_set<std::string>> namesIn(int dir)
 {
     const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -108,18 +143,19 @@ std::optional<std::unordered_set<std::string>> namesIn(int dir)
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
         names.insert(name);
-        if (!isTempName(name))
+        const bool stage = isTempName(name, StagePrefix);
+        if (!stage && !isTempName(name))
             continue;
-        const int fd = openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = openat(dir, name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (stage ? O_DIRECTORY : 0));
         if (fd < 0)
             continue;
-        struct stat held {
-        }, named{};
-        if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
-            now - held.st_mtime >= StaleSeconds && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
-            named.st_ino == held.st_ino)
-            unlinkat(dir, name.c_str(), 0);
+        if (isLeftOver(dir, name, fd, stage, now)) {
+            if (stage)
+                removeStage(dir, name, fd);
+            else
+                unlinkat(dir, name.c_str(), 0);
+        }
         close(fd);
     }
     closedir(d);
@@ -206,6 +242,10 @@ GlyphWriter::GlyphWriter(bool replace, WriteDone done)
     : replace_(replace), done_(std::move(done)), unnamed_([] {
           struct stat st {};
           return convert_testing::UnnamedFiles && stat("/proc/self/fd", &st) == 0 && S_ISDIR(st.st_mode);
+      }()),
+      generation_([] {
+          static std::atomic<uint64_t> writers{0};
+          return ++writers;
       }())
 {
     batchSize_ = convert_testing::BatchSize ? convert_testing::BatchSize : batchSizeForOpenFiles(replace_);
@@ -332,7 +372,7 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
         if (s.OldFd >= 0)
             close(s.OldFd);
         if (!s.TempName.empty())
-            unlinkat(dirFd, s.TempName.c_str(), 0);
+            unlinkat(s.TempDir >= 0 ? s.TempDir : dirFd, s.TempName.c_str(), 0);
     };
     const auto abandon = [&] {
         const int err = errno;
@@ -349,6 +389,8 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     // all on the link thread.
     if (replace_ && inMemory) {
         atPoint("commit");
+        if (s.TempName.empty())
+            s.TempDir = stagingDirFor(dir);
         const int err = name(s);
         release();
         named(s, err);
@@ -521,6 +563,70 @@ void GlyphWriter::finish()
         retired.swap(retired_);
     }
     closeRetired(retired);
+    removeStages();
+}
+
+// The staging directory of the calling job in dir, or -1 for dir itself: until the job has
+// replaced a few files there (a directory of a few bitmaps is not worth two more changes), and
+// where no directory can be made.
+int GlyphWriter::stagingDirFor(int dir)
+{
+    struct JobStages {
+        uint64_t Generation = 0;
+        std::vector<std::pair<size_t, int>> ReplacedAndFd; // fd -2: none could be made
+    };
+    thread_local JobStages mine;
+    if (mine.Generation != generation_)
+        mine = JobStages{generation_, {}};
+    if (mine.ReplacedAndFd.size() <= static_cast<size_t>(dir))
+        mine.ReplacedAndFd.resize(static_cast<size_t>(dir) + 1, {0, -1});
+    auto& [replaced, fd] = mine.ReplacedAndFd[static_cast<size_t>(dir)];
+    if (fd != -1 || replaced++ < convert_testing::StagedAfter)
+        return fd >= 0 ? fd : -1;
+    fd = -2;
+    const int dirFd = dirs_[static_cast<size_t>(dir)];
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string stageName = tempName(StagePrefix);
+        if (mkdirat(dirFd, stageName.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // Ours as made, not one that another user of the directory put in its place.
+        const int made = openat(dirFd, stageName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        const bool ours =
+            made >= 0 && fstat(made, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+        if (!ours || flock(made, LOCK_EX) != 0) {
+            if (made >= 0)
+                close(made);
+            if (ours || made < 0)
+                unlinkat(dirFd, stageName.c_str(), AT_REMOVEDIR);
+            return -1;
+        }
+        try {
+            std::lock_guard lock(stagesM_);
+            stages_.push_back(Stage{dir, made, stageName});
+        } catch (const std::bad_alloc&) {
+            close(made);
+            unlinkat(dirFd, stageName.c_str(), AT_REMOVEDIR);
+            return -1;
+        }
+        fd = made;
+        return fd;
+    }
+    return -1;
+}
+
+// Once every file is named: the staging directories go, empty as they are by then.
+void GlyphWriter::removeStages()
+{
+    std::lock_guard lock(stagesM_);
+    for (const Stage& st : stages_) {
+        unlinkat(dirs_[static_cast<size_t>(st.Dir)], st.Name.c_str(), AT_REMOVEDIR);
+        close(st.Fd);
+    }
+    stages_.clear();
 }
 
 void GlyphWriter::commit(Batch& batch)
@@ -604,7 +710,7 @@ int GlyphWriter::giveTempName(Staged& s)
     int err = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         s.TempName = tempName();
-        if (linkUnnamed(s.Fd, dirs_[static_cast<size_t>(s.Dir)], s.TempName)) {
+        if (linkUnnamed(s.Fd, s.TempDir >= 0 ? s.TempDir : dirs_[static_cast<size_t>(s.Dir)], s.TempName)) {
             atPoint("temporary name");
             return 0;
         }
@@ -640,13 +746,14 @@ int GlyphWriter::name(Staged& s)
     } else if (err == 0) {
         if (s.TempName.empty())
             err = giveTempName(s);
-        if (err == 0 && renameat(dir, s.TempName.c_str(), dir, s.Name.c_str()) == 0)
+        if (err == 0 &&
+            renameat(s.TempDir >= 0 ? s.TempDir : dir, s.TempName.c_str(), dir, s.Name.c_str()) == 0)
             s.TempName.clear();
         else if (err == 0)
             err = errno;
     }
     if (!s.TempName.empty()) {
-        unlinkat(dir, s.TempName.c_str(), 0);
+        unlinkat(s.TempDir >= 0 ? s.TempDir : dir, s.TempName.c_str(), 0);
         s.TempName.clear();
     }
     return err;

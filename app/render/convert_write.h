@@ -20,7 +20,12 @@
 // A file system that keeps its files in memory only (tmpfs) has nothing to sync: its files are
 // not synced, and with replacing the jobs give them their temporary names and rename them
 // themselves, since two changes of the directory a file in one thread cost more there than the
-// jobs sharing the directory's lock.
+// jobs sharing the directory's lock. Two changes of one directory a file by every job at once
+// still queue on that lock, so a job that replaces many files in a directory makes a staging
+// directory of its own there (hidden, locked while the run lasts, removed at its end) and gives
+// its files their temporary names in it: only the rename changes the output directory. A kill
+// leaves at most a staging directory with one temporary name in it, removed like a temporary
+// name by the next run.
 //
 // Files are created with mode 0666, less the umask applied by the system; a replaced regular
 // file's permissions are kept. Nothing here changes process-wide state once jobs run.
@@ -89,6 +94,8 @@ private:
         // With replacing, what the name stood for when the file was staged, held open so that
         // its last reference, and with it the freeing of a replaced file, goes to a job.
         int OldFd;
+        // The directory that holds TempName when it is not Dir: the job's staging directory.
+        int TempDir = -1;
     };
     using Batch = std::vector<Staged>;
     // A batch as the sync and link threads share it: the link thread names each file once the
@@ -107,6 +114,8 @@ private:
     void link(Batch& batch, std::atomic<int>* synced = nullptr);
     void fail(size_t id, int err, int dir, const std::string& name);
     int giveTempName(Staged& s);
+    int stagingDirFor(int dir);
+    void removeStages();
     int name(Staged& s);
     bool keptInMemory(int dir) const { return inMemory_[static_cast<size_t>(dir)] != 0; }
     void named(const Staged& s, int err);
@@ -146,15 +155,27 @@ private:
     std::vector<std::thread> syncers_;
     std::thread linker_;
     std::vector<std::thread> releasers_;
+    // Tells this writer's staging directories from those a job's thread made for an earlier one.
+    const uint64_t generation_;
+    struct Stage {
+        int Dir;
+        int Fd; // open, and locked, until the run's end
+        std::string Name;
+    };
+    std::mutex stagesM_;
+    std::vector<Stage> stages_;
 };
 
 // Test seams: the number of threads the run may start before the system is taken to refuse
 // them (negative: no limit), unnamed files turned off as on a file system without them, a batch
-// size (0: the usual), and a function called at the named points of a conversion ("render",
-// "commit", "temporary name"), where a test may throw or kill the process.
+// size (0: the usual), the files a job replaces in a directory in memory before it gives their
+// temporary names in a staging directory of its own, and a function called at the named points
+// of a conversion ("render", "commit", "temporary name"), where a test may throw or kill the
+// process.
 namespace convert_testing {
 extern int ThreadsAllowed;
 extern bool UnnamedFiles;
 extern size_t BatchSize;
+extern size_t StagedAfter;
 extern void (*AtPoint)(const char* point);
 } // namespace convert_testing

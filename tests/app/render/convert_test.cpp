@@ -9,6 +9,7 @@
 #include <csignal>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sstream>
 #include <sys/resource.h>
 #include <fcntl.h>
@@ -152,9 +153,31 @@ TEST_F(ConvertCommand, OutputDirectorySizeAndOneJobOrMany)
     EXPECT_EQ(Listing(tmp / "in").size(), 20u) << "nothing written beside the icons";
 }
 
-// A file system in memory has nothing to sync, and there the jobs replace files themselves; its
-// bitmaps are written and named all the same, over several batches, and replacing keeps a
-// replaced file's permissions and replaces a symbolic link itself, never what it points to.
+namespace {
+// Staging directories in the output directory whenever a temporary name is given, and the most
+// entries one of them held then.
+std::string StagedIn;
+size_t StagingDirsSeen = 0, MostStagedAtOnce = 0;
+std::mutex StagedCount;
+void CountStagingDirs(const char* point)
+{
+    if (std::string(point) != "temporary name")
+        return;
+    const std::lock_guard lock(StagedCount);
+    size_t dirs = 0;
+    for (const std::string& name : Listing(StagedIn))
+        if (name.rfind(".pixmorph-convert-dir-", 0) == 0) {
+            ++dirs;
+            MostStagedAtOnce = std::max(MostStagedAtOnce, Listing(StagedIn + "/" + name).size());
+        }
+    StagingDirsSeen = std::max(StagingDirsSeen, dirs);
+}
+} // namespace
+
+// A file system in memory has nothing to sync, and there the jobs replace files themselves, each
+// in a staging directory of its own once it has replaced a few in a directory; its bitmaps are
+// written and named all the same, over several batches, and replacing keeps a replaced file's
+// permissions and replaces a symbolic link itself, never what it points to.
 TEST_F(ConvertCommand, OutputInMemoryIsWrittenAndNamedAsOnADisk)
 {
     struct statfs fs {};
@@ -164,32 +187,49 @@ TEST_F(ConvertCommand, OutputInMemoryIsWrittenAndNamedAsOnADisk)
     const TempDir memory;
     for (int i = 0; i < 40; ++i)
         tmp.write("in/i" + std::to_string(i) + ".ico", i % 2 ? red : blue);
-    const size_t usual = convert_testing::BatchSize;
+    const size_t usualBatch = convert_testing::BatchSize, usualStaged = convert_testing::StagedAfter;
     convert_testing::BatchSize = 8;
-    for (const char* force : {"--jobs=4", "--force"}) {
-        if (std::string(force) == "--force") {
+    convert_testing::AtPoint = CountStagingDirs;
+    StagedIn = memory.path();
+    // Replacing with staging directories from the first file, then from the usual count on.
+    for (const size_t staged : {size_t{0}, size_t{0}, usualStaged}) {
+        const bool force = Listing(memory.path()).size() == 40;
+        if (force) {
             ASSERT_EQ(chmod((memory / "i1.bmp").c_str(), 0640), 0);
             tmp.write("elsewhere.bmp", "not ours");
             ASSERT_EQ(unlink((memory / "i2.bmp").c_str()), 0);
             ASSERT_EQ(symlink((tmp / "elsewhere.bmp").c_str(), (memory / "i2.bmp").c_str()), 0);
         }
-        const Outcome r = Convert({force, "--output=" + memory.path(), tmp / "in"});
+        convert_testing::StagedAfter = staged;
+        StagingDirsSeen = MostStagedAtOnce = 0;
+        const Outcome r = Convert({force ? "--force" : "--jobs=4", "--output=" + memory.path(), tmp / "in"});
         EXPECT_EQ(r.Status, ExitConverted) << force << ": " << r.Err;
         EXPECT_EQ(r.Out, "40 converted, 0 skipped, 0 kept\n") << force;
-        EXPECT_EQ(Listing(memory.path()).size(), 40u) << force;
+        EXPECT_EQ(Listing(memory.path()).size(), 40u) << force << ": no staging directory is left";
         for (int i = 0; i < 40; ++i)
             EXPECT_EQ(testutil::readFile(memory / ("i" + std::to_string(i) + ".bmp")),
                       GlyphOf(i % 2 ? red : blue))
                 << force;
+        if (force) {
+            // As many as the jobs that replaced, one temporary name at a time in each; from the
+            // usual count on, each job replaces its first files in place.
+            if (staged == 0) {
+                EXPECT_GE(StagingDirsSeen, 1u);
+                EXPECT_LE(StagingDirsSeen, std::thread::hardware_concurrency());
+                EXPECT_EQ(MostStagedAtOnce, 1u);
+            }
+            struct stat st {};
+            ASSERT_EQ(lstat((memory / "i1.bmp").c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+            ASSERT_EQ(lstat((memory / "i2.bmp").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(testutil::readFile(tmp / "elsewhere.bmp"),
+                      std::vector<uint8_t>({'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
+        }
     }
-    convert_testing::BatchSize = usual;
-    struct stat st {};
-    ASSERT_EQ(lstat((memory / "i1.bmp").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    ASSERT_EQ(lstat((memory / "i2.bmp").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(testutil::readFile(tmp / "elsewhere.bmp"),
-              std::vector<uint8_t>({'n', 'o', 't', ' ', 'o', 'u', 'r', 's'}));
+    convert_testing::AtPoint = nullptr;
+    convert_testing::BatchSize = usualBatch;
+    convert_testing::StagedAfter = usualStaged;
 }
 
 TEST_F(ConvertCommand, ExistingBitmapIsKeptUnlessForced)
@@ -729,6 +769,47 @@ TEST_F(ConvertCommand, AKilledRunLeavesNoTemporaryFileForLong)
     }
 }
 
+// In memory a killed replacement leaves its temporary name in the job's staging directory, and
+// the next run removes both once they are stale.
+TEST_F(ConvertCommand, AKilledReplacementInMemoryLeavesOnlyItsStagingDirectory)
+{
+    struct statfs fs {};
+    if (statfs("/dev/shm", &fs) != 0 || fs.f_type != TMPFS_MAGIC)
+        GTEST_SKIP() << "no file system in memory at /dev/shm";
+    const testutil::ScopedEnv there("TMPDIR", "/dev/shm");
+    const TempDir memory;
+    for (int i = 0; i < 6; ++i) {
+        tmp.write("in/i" + std::to_string(i) + ".ico", red);
+        memory.write("i" + std::to_string(i) + ".bmp", "old");
+    }
+    const std::vector<std::string> args = {"--force", "--jobs", "1", "--output", memory.path(), tmp / "in"};
+    const int status = InChild(
+        [&] {
+            convert_testing::StagedAfter = 0;
+            convert_testing::AtPoint = KillWhenPassing;
+            KillAt = "temporary name";
+            Convert(args);
+            return 0;
+        },
+        false);
+    EXPECT_EQ(status, 200) << "killed";
+    const std::vector<std::string> left = TemporariesIn(memory.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".pixmorph-convert-dir-", 0), 0u) << left[0];
+    const std::vector<std::string> staged = Listing(memory / left[0]);
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_EQ(staged[0].rfind(".pixmorph-convert-", 0), 0u) << staged[0];
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(testutil::readFile(memory / ("i" + std::to_string(i) + ".bmp")),
+                  std::vector<uint8_t>({'o', 'l', 'd'}));
+    EXPECT_EQ(Convert(args).Status, ExitConverted);
+    EXPECT_EQ(TemporariesIn(memory.path()), left) << "not stale yet";
+    Backdate(memory / left[0]);
+    EXPECT_EQ(Convert(args).Status, ExitConverted);
+    EXPECT_EQ(TemporariesIn(memory.path()), std::vector<std::string>{});
+    EXPECT_EQ(Listing(memory.path()).size(), 6u);
+}
+
 TEST_F(ConvertCommand, OnlyOurOwnStaleTemporariesAreRemoved)
 {
     tmp.write("a.ico", red);
@@ -736,18 +817,30 @@ TEST_F(ConvertCommand, OnlyOurOwnStaleTemporariesAreRemoved)
     tmp.write("out/.pixmorph-Abc123", "the main window is saving");
     tmp.write("out/.pixmorph-convert-Stale1", "left by a kill");
     tmp.write("out/.pixmorph-convert-toolongname", "not ours");
+    // Staging directories: one a live run holds, one left by a kill, one that holds a file of
+    // someone else's.
+    tmp.write("out/.pixmorph-convert-dir-Locked/.pixmorph-convert-Abc123", "in use");
+    tmp.write("out/.pixmorph-convert-dir-Stale1/.pixmorph-convert-Abc123", "left by a kill");
+    tmp.write("out/.pixmorph-convert-dir-Other1/notes.txt", "not ours");
     for (const std::string& name : TemporariesIn(tmp / "out"))
         Backdate(tmp / ("out/" + name));
     const int held = open((tmp / "out/.pixmorph-convert-Locked").c_str(), O_RDONLY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const int heldDir = open((tmp / "out/.pixmorph-convert-dir-Locked").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(heldDir, LOCK_EX), 0);
     Convert({"--output", tmp / "out", tmp / "a.ico"});
     EXPECT_EQ(TemporariesIn(tmp / "out"),
               (std::vector<std::string>{".pixmorph-Abc123", ".pixmorph-convert-Locked",
+                                        ".pixmorph-convert-dir-Locked", ".pixmorph-convert-dir-Other1",
                                         ".pixmorph-convert-toolongname"}));
+    EXPECT_EQ(Listing(tmp / "out/.pixmorph-convert-dir-Locked").size(), 1u);
+    EXPECT_EQ(Listing(tmp / "out/.pixmorph-convert-dir-Other1"), std::vector<std::string>{"notes.txt"});
     close(held);
+    close(heldDir);
     Convert({"--output", tmp / "out", tmp / "a.ico"});
     EXPECT_EQ(TemporariesIn(tmp / "out"),
-              (std::vector<std::string>{".pixmorph-Abc123", ".pixmorph-convert-toolongname"}));
+              (std::vector<std::string>{".pixmorph-Abc123", ".pixmorph-convert-dir-Other1",
+                                        ".pixmorph-convert-toolongname"}));
 }
 
 TEST_F(ConvertCommand, ReportsShowControlCharactersInNamesEscaped)
