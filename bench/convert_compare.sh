@@ -16,7 +16,8 @@
 #   SLOW=1 (also single-process Pillow and mogrify, which take long at large counts),
 #   DIRTY=MB (before every timed run, another program leaves MB of data unwritten on WORK_DIR's
 #   file system, as a download or a build would: a tool that flushes the whole file system pays
-#   for it, one that syncs only its own files does not).
+#   for it, one that syncs only its own files does not), FORCE_ONLY=1 (of the runs that write new
+#   files only cat, cp -r and pixmorph-convert, the bases of the replacing runs' comparison).
 # Every run writes into a directory of its own, and on ext4 no output is removed before the
 # end: ext4 without a journal passes over every inode freed in the last minute (six, where the
 # inode's block is being written) each time it makes a file, so a tool run after another's
@@ -106,10 +107,11 @@ t_old_1() { "$OLD" --jobs 1 --output "$out" "$icons" || true; }
 t_old_force() { "$OLD" --force --output "$out" "$icons" || true; }
 
 names=(t_cat t_cp t_cp_sync t_pillow_n t_ours t_ours_1)
+[ -n "${FORCE_ONLY:-}" ] && names=(t_cat t_cp t_ours)
 [ -n "${SLOW:-}" ] && names+=(t_pillow)
 # The mogrify row only where ImageMagick is installed: a missing command would time as instant.
 [ -n "${SLOW:-}" ] && command -v mogrify >/dev/null && names+=(t_mogrify)
-[ -n "${OLD:-}" ] && names+=(t_old t_old_1)
+[ -n "${OLD:-}" ] && [ -z "${FORCE_ONLY:-}" ] && names+=(t_old t_old_1)
 forced=(t_ours_force t_cp_over)
 [ -n "${OLD:-}" ] && forced+=(t_old_force)
 declare -A label=(
