@@ -24,8 +24,8 @@
 // still queue on that lock, so a job that replaces many files in a directory makes a staging
 // directory of its own there (hidden, locked while the run lasts, removed at its end) and gives
 // its files their temporary names in it: only the rename changes the output directory. A kill
-// leaves at most a staging directory with one temporary name in it, removed like a temporary
-// name by the next run.
+// leaves the jobs' staging directories, each with at most one temporary name in it, removed
+// like temporary names by the next run.
 //
 // Files are created with mode 0666, less the umask applied by the system; a replaced regular
 // file's permissions are kept. Nothing here changes process-wide state once jobs run.
