@@ -99,18 +99,25 @@ bool isLeftOver(int dir, const std::string& name, int fd, bool directory, time_t
            named.st_ino == held.st_ino;
 }
 
+// A listing of the directory open as dir (which stays open), or null.
+DIR* listingOf(int dir)
+{
+    const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!d && listFd >= 0)
+        close(listFd);
+    return d;
+}
+
 // Removes the staging directory name of dir, open as fd, with the temporary files in it; one that
 // holds anything else is left as it is.
 void removeStage(int dir, const std::string& name, int fd)
 {
-    const int listFd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr) {
+    if (DIR* d = listingOf(fd)) {
         while (const dirent* e = readdir(d))
             if (isTempName(e->d_name))
                 unlinkat(fd, e->d_name, 0);
         closedir(d);
-    } else if (listFd >= 0) {
-        close(listFd);
     }
     unlinkat(dir, name.c_str(), AT_REMOVEDIR);
 }
@@ -130,14 +137,9 @@ std::string baseName(const std::string& path)
 // Nothing when the directory cannot be read.
 std::optional<std::unordered_set<std::string>> namesIn(int dir)
 {
-    const int listFd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
+    DIR* d = listingOf(dir);
+    if (!d)
         return std::nullopt;
-    DIR* d = fdopendir(listFd);
-    if (!d) {
-        close(listFd);
-        return std::nullopt;
-    }
     std::unordered_set<std::string> names;
     const time_t now = time(nullptr);
     while (const dirent* e = readdir(d)) {
@@ -372,7 +374,7 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
         if (s.OldFd >= 0)
             close(s.OldFd);
         if (!s.TempName.empty())
-            unlinkat(s.TempDir >= 0 ? s.TempDir : dirFd, s.TempName.c_str(), 0);
+            unlinkat(tempDirOf(s), s.TempName.c_str(), 0);
     };
     const auto abandon = [&] {
         const int err = errno;
@@ -710,7 +712,7 @@ int GlyphWriter::giveTempName(Staged& s)
     int err = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         s.TempName = tempName();
-        if (linkUnnamed(s.Fd, s.TempDir >= 0 ? s.TempDir : dirs_[static_cast<size_t>(s.Dir)], s.TempName)) {
+        if (linkUnnamed(s.Fd, tempDirOf(s), s.TempName)) {
             atPoint("temporary name");
             return 0;
         }
@@ -746,14 +748,13 @@ int GlyphWriter::name(Staged& s)
     } else if (err == 0) {
         if (s.TempName.empty())
             err = giveTempName(s);
-        if (err == 0 &&
-            renameat(s.TempDir >= 0 ? s.TempDir : dir, s.TempName.c_str(), dir, s.Name.c_str()) == 0)
+        if (err == 0 && renameat(tempDirOf(s), s.TempName.c_str(), dir, s.Name.c_str()) == 0)
             s.TempName.clear();
         else if (err == 0)
             err = errno;
     }
     if (!s.TempName.empty()) {
-        unlinkat(s.TempDir >= 0 ? s.TempDir : dir, s.TempName.c_str(), 0);
+        unlinkat(tempDirOf(s), s.TempName.c_str(), 0);
         s.TempName.clear();
     }
     return err;

@@ -118,6 +118,11 @@ private:
     void removeStages();
     int name(Staged& s);
     bool keptInMemory(int dir) const { return inMemory_[static_cast<size_t>(dir)] != 0; }
+    // The directory that holds a staged file's temporary name.
+    int tempDirOf(const Staged& s) const
+    {
+        return s.TempDir >= 0 ? s.TempDir : dirs_[static_cast<size_t>(s.Dir)];
+    }
     void named(const Staged& s, int err);
     bool linkUnnamed(int fd, int dir, const std::string& name);
     bool stageNamed(Staged& s);
