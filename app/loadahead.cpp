@@ -1,4 +1,5 @@
 #include "app/loadahead.h"
+#include "app/cores.h"
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -11,7 +12,7 @@ constexpr unsigned MaxWorkers = 16;
 TLoadAhead::TLoadAhead(Loader load, unsigned workers, size_t window) : load_(std::move(load))
 {
     if (workers == 0) {
-        const unsigned cores = std::thread::hardware_concurrency();
+        const unsigned cores = UsableCores();
         workers = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, MaxWorkers);
     }
     // Enough files ahead that every worker has the next one ready when it finishes, few enough

@@ -1,4 +1,5 @@
 #include "app/render/convert.h"
+#include "app/cores.h"
 #include "app/render/convert_write.h"
 #include "app/render/glyph.h"
 #include "platform/dos/dosfs.h"
@@ -52,7 +53,7 @@ const char* const HelpText =
     "                subdirectory under the same relative path in DIR\n"
     "  --recursive   take the pictures of a directory's subdirectories too\n"
     "  --force       replace existing bitmaps (default: keep them and report them)\n"
-    "  --jobs N      convert N icons at a time (default: the number of processor cores)\n"
+    "  --jobs N      convert N icons at a time (default: the processor cores it may use)\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
     "\n"
@@ -160,7 +161,7 @@ std::optional<Options> parseArguments(const std::vector<std::string>& args)
             throw UsageError{"--output: no such directory: " + o.OutputDir};
     }
     if (!sawJobs)
-        o.Jobs = std::max(1u, std::thread::hardware_concurrency());
+        o.Jobs = UsableCores();
     return o;
 }
 

@@ -24,12 +24,16 @@ TEST(LoadAhead, HandsOverInTheOrderGivenWhateverFinishesFirst)
 {
     for (unsigned workers : {1u, 3u, 0u}) { // 0: one for each core but one
         SCOPED_TRACE(workers);
-        // The first file is held back until the last one has been loaded, so with more than one
-        // worker the results are ready in another order than given.
+        // With more than one worker the first file is held back until the last one has been
+        // loaded, so the results are ready in another order than given. Whether there is more
+        // than one is the loader's own count, not the one asked for: 0 gives a single worker on
+        // a machine of one or two cores, and that one must never wait for a file only it can
+        // load.
         std::atomic<bool> lastDone{false};
+        std::atomic<bool> holdFirst{false};
         TLoadAhead ahead(
             [&](const std::string& path) {
-                if (path == "1" && workers != 1)
+                if (path == "1" && holdFirst)
                     while (!lastDone)
                         std::this_thread::yield();
                 auto image = Numbered(path);
@@ -38,6 +42,7 @@ TEST(LoadAhead, HandsOverInTheOrderGivenWhateverFinishesFirst)
                 return image;
             },
             workers, 8);
+        holdFirst = ahead.Workers() > 1;
         ahead.Give({"1", "2", "bad", "4"});
         ahead.Give({"odd"});
         ahead.Give({"6"});

@@ -1,4 +1,5 @@
 // pixmorph-convert run in-process on real files in temporary directories.
+#include "app/cores.h"
 #include "app/render/convert.h"
 #include "app/render/convert_write.h"
 #include "app/render/glyph.h"
@@ -215,7 +216,7 @@ TEST_F(ConvertCommand, OutputInMemoryIsWrittenAndNamedAsOnADisk)
             // usual count on, each job replaces its first files in place.
             if (staged == 0) {
                 EXPECT_GE(StagingDirsSeen, 1u);
-                EXPECT_LE(StagingDirsSeen, std::thread::hardware_concurrency());
+                EXPECT_LE(StagingDirsSeen, UsableCores());
                 EXPECT_EQ(MostStagedAtOnce, 1u);
             }
             struct stat st {};
