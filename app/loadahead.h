@@ -22,9 +22,9 @@ public:
     // Reads and decodes one file; any exception means the file makes no entry.
     using Loader = std::function<std::unique_ptr<TGraphic>(const std::string& hostPath)>;
 
-    // workers 0: as many as the process may run on cores (UsableCores), less the user-interface thread's. When the
-    // system refuses threads, the ones it gave do the work; with none, Take loads on the
-    // calling thread.
+    // workers 0: as many as the process may run on cores (UsableCores), less the user-interface thread's.
+    // When the system refuses threads, the ones it gave do the work; with none, Take loads on the calling
+    // thread.
     explicit TLoadAhead(Loader load, unsigned workers = 0, size_t window = 0);
     ~TLoadAhead();
     TLoadAhead(const TLoadAhead&) = delete;
