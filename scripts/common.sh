@@ -38,6 +38,34 @@ ensure_packages() {
     }
 }
 
+# What lintian may report of the package at info level or above, each with its reason: one line
+# "tag  reason". Anything else it reports fails the package.
+PIXMORPH_LINTIAN_EXPLAINED=(
+)
+
+# check_lintian DEB: lintian at every level (pedantic and experimental shown too); fails on an
+# error, warning or info tag that PIXMORPH_LINTIAN_EXPLAINED does not explain.
+check_lintian() {
+    local report line tag entry explained unexplained=()
+    report=$(lintian --pedantic --display-info --display-experimental --fail-on none \
+        --tag-display-limit 0 "$1" 2>&1) || { echo "$report" >&2; echo "lintian did not run on $1" >&2; return 1; }
+    [ -n "$report" ] && echo "$report" >&2
+    while read -r line; do
+        case "$line" in [EWI]:\ *) ;; *) continue ;; esac
+        tag=$(cut -d' ' -f3 <<<"$line")
+        explained=no
+        for entry in "${PIXMORPH_LINTIAN_EXPLAINED[@]}"; do
+            [ "${entry%% *}" = "$tag" ] && explained=yes
+        done
+        [ "$explained" = yes ] || unexplained+=("$line")
+    done <<<"$report"
+    if [ ${#unexplained[@]} -gt 0 ]; then
+        echo "lintian reports of $1 that nothing explains (scripts/common.sh, PIXMORPH_LINTIAN_EXPLAINED):" >&2
+        printf '  %s\n' "${unexplained[@]}" >&2
+        return 1
+    fi
+}
+
 jobs_count() {
     nproc 2>/dev/null || echo 2
 }

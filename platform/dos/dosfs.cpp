@@ -389,7 +389,7 @@ std::optional<std::string> HostToDos(const std::string& hostPath)
     for (const std::string& part : parts)
         clean += "/" + part;
     if (clean.empty())
-        clean = "/";
+        clean.assign(1, '/'); // = "..." here is taken by GCC 12 for an overlapping copy (-Wrestrict)
 
     auto prefixLength = [&](const std::string& root) -> long {
         if (root == "/")
@@ -420,7 +420,7 @@ std::optional<std::string> HostToDos(const std::string& hostPath)
     std::string rest = clean.substr(static_cast<size_t>(bestLength));
     std::replace(rest.begin(), rest.end(), '/', '\\');
     if (rest.empty())
-        rest = "\\";
+        rest.assign(1, '\\'); // = "..." here is taken by GCC 12 for an overlapping copy (-Wrestrict)
     return std::string(1, best->letter) + ":" + rest;
 }
 

@@ -144,7 +144,7 @@ int FindFirst(const std::string& path, int attr, TSearchRec& f)
     if (mask.empty())
         mask = "*.*";
     if (dirPart.empty())
-        dirPart = ".";
+        dirPart.assign(1, '.'); // = "..." here is taken by GCC 12 for an overlapping copy (-Wrestrict)
     DosPath dp;
     Resolved r;
     try {

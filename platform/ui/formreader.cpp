@@ -142,7 +142,8 @@ private:
         std::string name = Identifier("Property name expected");
         while (Peek() == '.') {
             ++pos_;
-            name += "." + Identifier("Property name expected after '.'");
+            name += '.';
+            name += Identifier("Property name expected after '.'");
         }
         return name;
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package, unpacked into a temporary root as dpkg would lay it out: both programs run
-# from there; the converter turns a tree of ICO, PNG and SVG files into the same glyphs as the
+# The Debian package, unpacked into a temporary root as dpkg would lay it out: its desktop entry
+# offers the program for icons alone; its binaries are hardened as Debian's own and lintian
+# finds nothing that is not explained; both programs run from there; the converter turns a tree of ICO, PNG and SVG files into the same glyphs as the
 # build tree's; and, on the test display
 # when there is one, the installed program (with no settings file beside it) opens at the place
 # the user's ~/.config settings give, on the folder named on its command line.
@@ -9,9 +10,26 @@ set -uo pipefail
 deb="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/work_dir.bash"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/common.sh"
 
 dpkg-deb -x "$deb" "$work/root" || fail "dpkg-deb -x $deb"
 bin="$work/root/usr/bin"
+
+# Installing the package must not make the program the opener of every folder and bitmap.
+mime=$(sed -n 's/^MimeType=//p' "$work/root/usr/share/applications/org.pixmorph.Pixmorph.desktop")
+[ "$mime" = "image/vnd.microsoft.icon;image/x-icon;" ] || fail "the desktop entry claims MimeType=$mime"
+
+for program in "$bin/pixmorph" "$bin/pixmorph-convert"; do
+    name=$(basename "$program")
+    readelf -hW "$program" | grep -Eq '^ *Type: *DYN' || fail "$name is not a position-independent executable"
+    readelf -lW "$program" | grep -q GNU_RELRO || fail "$name has no read-only relocations (relro)"
+    readelf -dW "$program" | grep -Eq '\(FLAGS_1\).* NOW' || fail "$name does not bind at start (now)"
+    readelf -SW "$program" | grep -q ' \.comment ' && fail "$name keeps its .comment section"
+    imports=$(nm -D --undefined-only "$program")
+    grep -q ' __stack_chk_fail@' <<<"$imports" || fail "$name has no stack protector"
+    grep -Eq ' __[a-z0-9_]+_chk@' <<<"$imports" || fail "$name calls no fortified functions"
+done
+check_lintian "$deb" || fail "lintian"
 want="$(dpkg-deb -f "$deb" Version)"
 got=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/pixmorph" --version) || fail "pixmorph --version"
 [ "$got" = "pixmorph $want" ] || fail "pixmorph --version printed \"$got\", the package is $want"
