@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     int qtArgc = 1;
     PlatformInitialize(qtArgc, argv);
     TApplication app(qtArgc, argv);
+    app.SetIcon(":/icon");
     InstallMessageBoxDialog();
     // Before any window: the main window's show step fills the catalogue.
     CreateApplicationObjects();

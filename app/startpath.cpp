@@ -27,6 +27,7 @@ const char* const kHelp =
     "Settings are read from the file beside the executable (pixmorph.ini), or where there is none\n"
     "from $XDG_CONFIG_HOME/pixmorph/pixmorph.ini (~/.config/pixmorph/pixmorph.ini); never written.\n"
     "PIXMORPH_DRIVES replaces the drive table, e.g. 'c=/srv/icons;d=/mnt/cd:cdrom'.\n"
+    "Exit status: 0, or 2 for a usage error or a display that cannot be opened.\n"
     "See pixmorph(1).\n";
 
 std::optional<std::string>& startArgument()

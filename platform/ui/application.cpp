@@ -1,9 +1,11 @@
 #include "platform/ui/application.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -14,6 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <unistd.h>
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
@@ -136,6 +141,73 @@ namespace {
 int g_argc = 1;
 char g_arg0[] = "pixmorph";
 char* g_argv[] = {g_arg0, nullptr};
+
+// What the window system platform Qt is about to start connects to, for the one line of a start
+// that cannot: the X display, the Wayland one, or the platform itself.
+std::string DisplayName()
+{
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform = chosen && *chosen ? chosen : "xcb";
+    if (platform.rfind("xcb", 0) == 0) {
+        const char* display = std::getenv("DISPLAY");
+        return display && *display ? std::string("display ") + display : "display (DISPLAY is not set)";
+    }
+    if (platform.rfind("wayland", 0) == 0) {
+        const char* display = std::getenv("WAYLAND_DISPLAY");
+        return std::string("display ") + (display && *display ? display : "wayland-0");
+    }
+    return "the window system platform \"" + platform + "\"";
+}
+
+// Qt's messages while the application object is made. Qt ends the process with an abort when no
+// window system platform starts (no display, say), after a page of advice; so the messages are
+// held back, and a start that fails says so in one line and ends with status 2, as on a usage
+// error. A start that succeeds hands the held messages on as they came.
+struct THeldMessage {
+    QtMsgType type;
+    std::string file, function, category;
+    int line;
+    QString text;
+};
+std::vector<THeldMessage>& HeldMessages()
+{
+    static std::vector<THeldMessage> held;
+    return held;
+}
+std::string& ProgramName()
+{
+    static std::string name;
+    return name;
+}
+
+void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtFatalMsg) {
+        const std::string line = ProgramName() + ": cannot open " + DisplayName() + "\n";
+        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+        _exit(2); // in the middle of Qt's start-up: no destructor may run
+    }
+    HeldMessages().push_back({type, context.file ? context.file : "",
+                              context.function ? context.function : "",
+                              context.category ? context.category : "", context.line, text});
+}
+
+std::unique_ptr<QApplication> StartQt(int& argc, char** argv)
+{
+    const char* slash = argv && argv[0] ? std::strrchr(argv[0], '/') : nullptr;
+    ProgramName() = slash ? slash + 1 : argv && argv[0] ? argv[0] : g_arg0;
+    const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    for (const THeldMessage& m : HeldMessages())
+        previous(m.type,
+                 QMessageLogContext(m.file.empty() ? nullptr : m.file.c_str(), m.line,
+                                    m.function.empty() ? nullptr : m.function.c_str(),
+                                    m.category.empty() ? nullptr : m.category.c_str()),
+                 m.text);
+    HeldMessages().clear();
+    return app;
+}
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr)
@@ -153,8 +225,7 @@ void TApplication::Init(int* argc, char** argv)
     if (!QApplication::instance()) {
         if (argc)
             PlatformInitialize(*argc, argv);
-        ownApp_ = argc ? std::make_unique<QApplication>(*argc, argv)
-                       : std::make_unique<QApplication>(g_argc, g_argv);
+        ownApp_ = argc ? StartQt(*argc, argv) : StartQt(g_argc, g_argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     filter_ = std::make_unique<AppFilter>();
@@ -179,6 +250,18 @@ TApplication::~TApplication()
     delete Screen;
     Screen = nullptr;
     ownApp_.reset();
+}
+
+void TApplication::SetIcon(const std::string& directory)
+{
+    QIcon icon;
+    QDirIterator pictures(QString::fromStdString(directory), {"*.png"}, QDir::Files,
+                          QDirIterator::Subdirectories);
+    while (pictures.hasNext())
+        icon.addFile(pictures.next());
+    if (icon.isNull())
+        throw std::runtime_error("No icon pictures in " + directory);
+    QApplication::setWindowIcon(icon);
 }
 
 void TApplication::Run()

@@ -50,12 +50,18 @@ std::string WholeScaleFactor(const std::string& factor);
 class TApplication : public TComponent {
 public:
     // Creates the Qt application, or attaches to the one that exists (tests create their own).
+    // When no window system can be reached (no display), the process ends with status 2 after
+    // one line on standard error that names the display.
     TApplication(int& argc, char** argv);
     TApplication();
     ~TApplication() override;
 
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& t) { title_ = t; }
+    // The icon of every window of the program, that task bars and window lists show: the PNG
+    // pictures in a directory and below it (a folder or a resource one, ":/icon"), one for each
+    // size it is drawn in. Raises when there is none.
+    void SetIcon(const std::string& directory);
     // Creates a form owned by the application; the first form created becomes the main form.
     template <class T> void CreateForm(T*& ref)
     {
