@@ -43,7 +43,7 @@ std::string hostParent(const std::string& hostPath)
 
 bool dosAddressable(const std::string& hostName)
 {
-    return hostName.find_first_of("\\:") == std::string::npos;
+    return hostName.find_first_of("\\:") == std::string::npos && (hostName.empty() || hostName[0] != '.');
 }
 
 namespace {
@@ -110,7 +110,7 @@ static std::string matchIgnoringCase(const std::string& dir, const std::string& 
         return "";
     while (const dirent* e = readdir(d)) {
         const std::string entry = e->d_name;
-        if (entry == "." || entry == ".." || !dosAddressable(entry))
+        if (!dosAddressable(entry))
             continue;
         auto [it, fresh] = listing.byFoldedName.emplace(FoldCase(entry), entry);
         if (!fresh && entry < it->second)
