@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -358,7 +359,9 @@ std::string DosToHost(const std::string& dosPath)
     return resolveDosPath(expandDosPath(dosPath), dosPath).host;
 }
 
-std::optional<std::string> HostToDos(const std::string& hostPath)
+// The drive holding a host path and the rest of the path below that drive's root, "/" separated
+// ("" for the root itself); nothing when no drive holds it.
+static std::optional<std::pair<char, std::string>> hostOnDrive(const std::string& hostPath)
 {
     std::string abs = hostPath;
     if (abs.empty() || abs[0] != '/') {
@@ -417,11 +420,36 @@ std::optional<std::string> HostToDos(const std::string& hostPath)
     }
     if (!best)
         return std::nullopt;
-    std::string rest = clean.substr(static_cast<size_t>(bestLength));
+    return std::make_pair(best->letter, clean.substr(static_cast<size_t>(bestLength)));
+}
+
+std::optional<std::string> HostToDos(const std::string& hostPath)
+{
+    auto onDrive = hostOnDrive(hostPath);
+    // Spelled with backslashes such a name would be two names, or a drive.
+    if (!onDrive || onDrive->second.find_first_of("\\:") != std::string::npos)
+        return std::nullopt;
+    std::string& rest = onDrive->second;
     std::replace(rest.begin(), rest.end(), '/', '\\');
     if (rest.empty())
         rest = "\\";
-    return std::string(1, best->letter) + ":" + rest;
+    return std::string(1, onDrive->first) + ":" + rest;
+}
+
+std::string FirstNonDosName(const std::string& hostPath)
+{
+    const auto onDrive = hostOnDrive(hostPath);
+    if (!onDrive)
+        return "";
+    const std::string& rest = onDrive->second;
+    for (size_t start = 1; start < rest.size();) {
+        const size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string name = rest.substr(start, end - start);
+        if (!dosAddressable(name))
+            return name;
+        start = end + 1;
+    }
+    return "";
 }
 
 std::string GetDir(int drive)

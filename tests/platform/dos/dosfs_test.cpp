@@ -168,6 +168,13 @@ TEST_F(DosPaths, HostToDosPicksTheLongestRoot)
     EXPECT_EQ(HostToDos(host("d/subway")), "E:\\subway");
     EXPECT_EQ(HostToDos(tmp.path() + "/c"), "C:\\c");
     EXPECT_FALSE(HostToDos("/").has_value());
+    // Spelled as a DOS path, a name with a backslash would be two names.
+    EXPECT_FALSE(HostToDos(host("d/sub/back\\slash/x")).has_value());
+    EXPECT_FALSE(HostToDos(host("d/a:b")).has_value());
+    EXPECT_EQ(HostToDos(host("d/.dot")), "E:\\.dot");
+    EXPECT_EQ(FirstNonDosName(host("d/sub/x/.dot/back\\slash")), ".dot");
+    EXPECT_EQ(FirstNonDosName(host("d/sub/back\\slash/a:b")), "back\\slash");
+    EXPECT_EQ(FirstNonDosName(host("d/sub/x")), "");
 }
 
 TEST_F(DosPaths, StartsInTheDirectoryTheProcessRunsIn)
