@@ -116,10 +116,9 @@ TStartPath ResolveStartPath(const std::string& path)
             start.Error = "No drive holds " + path + ".";
             return start;
         }
-        // The drive letter as the tree and the status show it; the names keep the host's
-        // spelling, since a lower-cased name could match another directory.
-        dosPath = *dos;
-        dosPath[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(dosPath[0])));
+        // The names keep the host's spelling, since a lower-cased name could match another
+        // directory.
+        dosPath = ShownPath(*dos);
     }
     std::string hostPath;
     try {

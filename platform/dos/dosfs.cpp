@@ -312,9 +312,22 @@ int DosErrorFromErrno(int err)
     }
 }
 
+std::string ShownPath(std::string_view path)
+{
+    std::string shown(path);
+    if (shown.size() >= 2 && shown[1] == ':' && shown[0] >= 'A' && shown[0] <= 'Z')
+        shown[0] = static_cast<char>(shown[0] - 'A' + 'a');
+    return shown;
+}
+
+std::string DosErrorMessage(int code, std::string_view path)
+{
+    return DosErrorText(code) + ": " + ShownPath(path);
+}
+
 void RaiseDosError(int code, const std::string& path)
 {
-    throw EInOutError(code, DosErrorText(code) + ": " + path);
+    throw EInOutError(code, DosErrorMessage(code, path));
 }
 
 bool ValidDosName(std::string_view name)
@@ -496,7 +509,7 @@ void ChDir(const std::string& path)
     spelled.names = r.names;
     spelled.trailingSlash = false;
     if (TextLength(dosPathText(spelled)) > kMaxPathLength)
-        throw EInOutError(dePathNotFound, "Path longer than 79 characters: " + path);
+        throw EInOutError(dePathNotFound, "Path longer than 79 characters: " + ShownPath(path));
     if (chdir(r.host.c_str()) != 0)
         RaiseHostError(errno, path, r.host);
     setCurrent(p.drive, r.names);

@@ -30,7 +30,12 @@ enum : int {
 std::string DosErrorText(int code);
 // The DOS code for a host errno value.
 int DosErrorFromErrno(int err);
-// Raises EInOutError(code, "<text>: <path>").
+// A DOS path as every text shows it: the drive letter in lower case, as the tree shows it; the
+// names keep their letters (in other letters a name could be another host file).
+std::string ShownPath(std::string_view path);
+// "<text>: <path>" for a code, the path as texts show it.
+std::string DosErrorMessage(int code, std::string_view path);
+// Raises EInOutError(code, DosErrorMessage(code, path)).
 [[noreturn]] void RaiseDosError(int code, const std::string& path);
 // As RaiseDosError for errno err; ENOENT becomes "path not found" when the host path's directory
 // is missing as well.
