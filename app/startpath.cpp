@@ -20,7 +20,8 @@ const char* const kHelp =
     "\n"
     "  PATH        open with this directory in place of the settings' SrcDirectory; an icon or\n"
     "              bitmap file opens its directory with that file selected. A DOS path (c:\\icons)\n"
-    "              or a host path (/home/me/icons), which is shown through the drive table.\n"
+    "              or a host path (/home/me/icons, anything that begins with /), which is shown\n"
+    "              through the drive table.\n"
     "  --help      show this text\n"
     "  --version   show the version\n"
     "\n"
@@ -76,6 +77,9 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream
 
 bool IsDosSpelling(const std::string& path)
 {
+    // A file manager passes an absolute host path, whose names may hold a backslash.
+    if (!path.empty() && path[0] == '/')
+        return false;
     const bool drive =
         path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
     return drive || path.find('\\') != std::string::npos;
@@ -103,15 +107,19 @@ TStartPath ResolveStartPath(const std::string& path)
     TStartPath start;
     std::string dosPath = path;
     if (!IsDosSpelling(path)) {
+        if (const std::string name = FirstNonDosName(path); !name.empty()) {
+            start.Error = "Cannot open " + path + ": the DOS view cannot reach it, since " + name +
+                          " cannot be a DOS name.";
+            return start;
+        }
         const std::optional<std::string> dos = HostToDos(path);
         if (!dos) {
             start.Error = "No drive holds " + path + ".";
             return start;
         }
-        // The drive letter as the tree and the status show it; the names keep the host's
-        // spelling, since a lower-cased name could match another directory.
-        dosPath = *dos;
-        dosPath[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(dosPath[0])));
+        // The names keep the host's spelling, since a lower-cased name could match another
+        // directory.
+        dosPath = ShownPath(*dos);
     }
     std::string hostPath;
     try {

@@ -14,8 +14,8 @@ struct TCommandLine {
 };
 TCommandLine ParseCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// True for a DOS spelling: a drive letter and colon first, or a backslash anywhere. Anything else
-// is a host path, as a file manager passes it.
+// True for a DOS spelling: a drive letter and colon first, or a backslash anywhere in a path that
+// does not begin with "/". Anything else is a host path, as a file manager passes it.
 bool IsDosSpelling(const std::string& path);
 
 // The PATH of the command line, kept from the main block to the main window's create step. A

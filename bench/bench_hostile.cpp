@@ -48,6 +48,16 @@ std::vector<uint8_t> ZtxtIcon()
     return iconfactory::BuildIco({iconfactory::PngEntry(32, 32, hostile::BuildPng(32, 32, px, chunks))});
 }
 
+// A 32 x 32 PNG whose image data goes on past the rows with zeros that inflate to `zeros` bytes.
+std::vector<uint8_t> PngPastItsRows(uint64_t zeros)
+{
+    std::vector<uint32_t> px(32 * 32);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    return hostile::PngWithImageData(32, 32,
+                                     hostile::ZlibThenZeros(hostile::PngScanlines(32, 32, px), zeros));
+}
+
 // The largest bitmap the caps admit: 8192 x 8192 at 32 bits, a 256 MiB file, written a row at a
 // time.
 void WriteLarge32BitBmp(const std::string& path)
@@ -105,7 +115,8 @@ std::vector<uint8_t> LargePngIcon(int side, bool rgba)
 
 int Make(const std::string& dir)
 {
-    for (const char* sub : {"pagemap", "sparse", "ztxt", "mono", "monobmp", "bmp32", "pngpal", "pngrgba"})
+    for (const char* sub : {"pagemap", "sparse", "ztxt", "mono", "monobmp", "bmp32", "pngpal", "pngrgba",
+                            "pngtail", "pngtail5"})
         std::filesystem::create_directories(dir + "/" + sub);
     std::filesystem::remove(dir + "/pagemap/p.ico");
     std::filesystem::create_symlink("/proc/self/pagemap", dir + "/pagemap/p.ico");
@@ -119,6 +130,8 @@ int Make(const std::string& dir)
     WriteLarge32BitBmp(dir + "/bmp32/b.bmp");
     Write(dir + "/pngpal/p.ico", LargePngIcon(8192, false));
     Write(dir + "/pngrgba/p.ico", LargePngIcon(8192, true));
+    Write(dir + "/pngtail/p.png", PngPastItsRows(uint64_t{1} << 30));
+    Write(dir + "/pngtail5/p.png", PngPastItsRows(uint64_t{5} << 30));
     return 0;
 }
 

@@ -25,7 +25,7 @@ run() { # name, command...
 }
 
 printf '%-10s %10s %10s %12s   %s\n' case wall cpu peak output
-for c in pagemap sparse ztxt mono pngpal pngrgba; do
+for c in pagemap sparse ztxt mono pngpal pngrgba pngtail pngtail5; do
     rm -rf "$work/out-$c"
     mkdir -p "$work/out-$c"
     run "$c" "$build/pixmorph-convert" --jobs 1 --output "$work/out-$c" "$work/$c"

@@ -6,6 +6,7 @@
 #include "platform/dos/files.h"
 #include "platform/dos/findfile.h"
 #include "platform/dos/streams.h"
+#include "platform/dos/termtext.h"
 #include "platform/graphics/codecs.h"
 
 #include <algorithm>
@@ -391,59 +392,6 @@ Result keptResult(const Task& t)
     return {Outcome::Kept, "kept " + t.Output + ": it exists (--force replaces it)"};
 }
 
-// Shows a report as `ls -b` shows names: control characters, bytes that are no UTF-8 and the C1
-// controls as escapes, so that no file name can drive the terminal.
-std::string escapedForTerminal(const std::string& text)
-{
-    std::string out;
-    const auto octal = [&out](unsigned char c) {
-        out += '\\';
-        out += static_cast<char>('0' + (c >> 6));
-        out += static_cast<char>('0' + ((c >> 3) & 7));
-        out += static_cast<char>('0' + (c & 7));
-    };
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        static const char* const named = "abtnvfr";
-        if (c >= 7 && c <= 13) {
-            out += '\\';
-            out += named[c - 7];
-            ++i;
-            continue;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            octal(c);
-            ++i;
-            continue;
-        }
-        if (c == '\\') {
-            out += "\\\\";
-            ++i;
-            continue;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        // A UTF-8 sequence passes whole when it is well formed and no C1 control (U+0080..U+009F).
-        const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
-        bool whole = length != 0 && i + length <= text.size();
-        for (size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (whole && length == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0)
-            whole = false;
-        if (!whole) {
-            octal(c);
-            ++i;
-            continue;
-        }
-        out.append(text, i, length);
-        i += length;
-    }
-    return out;
-}
-
 // Reports and the progress line share standard error; one lock keeps their lines whole.
 class Reporter {
 public:
@@ -458,7 +406,7 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         if (!r.Report.empty()) {
             clearLine();
-            s_.Err << escapedForTerminal(r.Report) << '\n';
+            s_.Err << TerminalText(r.Report) << '\n';
         }
         if (s_.Progress && now - lastDrawn_.load() >= std::chrono::milliseconds(100)) {
             lastDrawn_ = now;
@@ -510,7 +458,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     try {
         parsed = parseArguments(args);
     } catch (const UsageError& e) {
-        streams.Err << "pixmorph-convert: " << escapedForTerminal(e.Message) << '\n' << UsageText;
+        streams.Err << "pixmorph-convert: " << TerminalText(e.Message) << '\n' << UsageText;
         return ExitUsage;
     }
     if (!parsed) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,7 +44,7 @@ std::string hostParent(const std::string& hostPath)
 
 bool dosAddressable(const std::string& hostName)
 {
-    return hostName.find_first_of("\\:") == std::string::npos;
+    return hostName.find_first_of("\\:") == std::string::npos && (hostName.empty() || hostName[0] != '.');
 }
 
 namespace {
@@ -110,7 +111,7 @@ static std::string matchIgnoringCase(const std::string& dir, const std::string& 
         return "";
     while (const dirent* e = readdir(d)) {
         const std::string entry = e->d_name;
-        if (entry == "." || entry == ".." || !dosAddressable(entry))
+        if (!dosAddressable(entry))
             continue;
         auto [it, fresh] = listing.byFoldedName.emplace(FoldCase(entry), entry);
         if (!fresh && entry < it->second)
@@ -311,9 +312,22 @@ int DosErrorFromErrno(int err)
     }
 }
 
+std::string ShownPath(std::string_view path)
+{
+    std::string shown(path);
+    if (shown.size() >= 2 && shown[1] == ':' && shown[0] >= 'A' && shown[0] <= 'Z')
+        shown[0] = static_cast<char>(shown[0] - 'A' + 'a');
+    return shown;
+}
+
+std::string DosErrorMessage(int code, std::string_view path)
+{
+    return DosErrorText(code) + ": " + ShownPath(path);
+}
+
 void RaiseDosError(int code, const std::string& path)
 {
-    throw EInOutError(code, DosErrorText(code) + ": " + path);
+    throw EInOutError(code, DosErrorMessage(code, path));
 }
 
 bool ValidDosName(std::string_view name)
@@ -358,7 +372,9 @@ std::string DosToHost(const std::string& dosPath)
     return resolveDosPath(expandDosPath(dosPath), dosPath).host;
 }
 
-std::optional<std::string> HostToDos(const std::string& hostPath)
+// The drive holding a host path and the rest of the path below that drive's root, "/" separated
+// ("" for the root itself); nothing when no drive holds it.
+static std::optional<std::pair<char, std::string>> hostOnDrive(const std::string& hostPath)
 {
     std::string abs = hostPath;
     if (abs.empty() || abs[0] != '/') {
@@ -417,11 +433,36 @@ std::optional<std::string> HostToDos(const std::string& hostPath)
     }
     if (!best)
         return std::nullopt;
-    std::string rest = clean.substr(static_cast<size_t>(bestLength));
+    return std::make_pair(best->letter, clean.substr(static_cast<size_t>(bestLength)));
+}
+
+std::optional<std::string> HostToDos(const std::string& hostPath)
+{
+    auto onDrive = hostOnDrive(hostPath);
+    // Spelled with backslashes such a name would be two names, or a drive.
+    if (!onDrive || onDrive->second.find_first_of("\\:") != std::string::npos)
+        return std::nullopt;
+    std::string& rest = onDrive->second;
     std::replace(rest.begin(), rest.end(), '/', '\\');
     if (rest.empty())
         rest.assign(1, '\\'); // = "..." here is taken by GCC 12 for an overlapping copy (-Wrestrict)
-    return std::string(1, best->letter) + ":" + rest;
+    return std::string(1, onDrive->first) + ":" + rest;
+}
+
+std::string FirstNonDosName(const std::string& hostPath)
+{
+    const auto onDrive = hostOnDrive(hostPath);
+    if (!onDrive)
+        return "";
+    const std::string& rest = onDrive->second;
+    for (size_t start = 1; start < rest.size();) {
+        const size_t end = std::min(rest.find('/', start), rest.size());
+        const std::string name = rest.substr(start, end - start);
+        if (!dosAddressable(name))
+            return name;
+        start = end + 1;
+    }
+    return "";
 }
 
 std::string GetDir(int drive)
@@ -468,7 +509,7 @@ void ChDir(const std::string& path)
     spelled.names = r.names;
     spelled.trailingSlash = false;
     if (TextLength(dosPathText(spelled)) > kMaxPathLength)
-        throw EInOutError(dePathNotFound, "Path longer than 79 characters: " + path);
+        throw EInOutError(dePathNotFound, "Path longer than 79 characters: " + ShownPath(path));
     if (chdir(r.host.c_str()) != 0)
         RaiseHostError(errno, path, r.host);
     setCurrent(p.drive, r.names);

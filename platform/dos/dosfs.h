@@ -30,7 +30,12 @@ enum : int {
 std::string DosErrorText(int code);
 // The DOS code for a host errno value.
 int DosErrorFromErrno(int err);
-// Raises EInOutError(code, "<text>: <path>").
+// A DOS path as every text shows it: the drive letter in lower case, as the tree shows it; the
+// names keep their letters (in other letters a name could be another host file).
+std::string ShownPath(std::string_view path);
+// "<text>: <path>" for a code, the path as texts show it.
+std::string DosErrorMessage(int code, std::string_view path);
+// Raises EInOutError(code, DosErrorMessage(code, path)).
 [[noreturn]] void RaiseDosError(int code, const std::string& path);
 // As RaiseDosError for errno err; ENOENT becomes "path not found" when the host path's directory
 // is missing as well.
@@ -53,8 +58,13 @@ void CheckNewName(const std::string& dosPath);
 // not exist are kept as written. Raises EInOutError 15 for a letter without a drive.
 std::string DosToHost(const std::string& dosPath);
 // The DOS path of a host path, by the drive whose root is its longest prefix ("C:\srv\a.ico");
-// nothing when no drive holds it. Relative host paths count from the process's working directory.
+// nothing when no drive holds it, or when a name below the drive's root holds a "\\" or ":".
+// Relative host paths count from the process's working directory.
 std::optional<std::string> HostToDos(const std::string& hostPath);
+// The first name of a host path below its drive's root that no DOS path can spell (one holding
+// "\\" or ":", or beginning with "."), which the DOS view's listings leave out; "" for none, or
+// when no drive holds the path.
+std::string FirstNonDosName(const std::string& hostPath);
 
 // The current directory of a drive (0 the current drive, 1 for a), as "C:\dir\sub", its drive
 // letter in upper case and its names as the host spells them. A letter without a drive gives

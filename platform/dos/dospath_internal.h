@@ -20,8 +20,9 @@ struct Resolved {
 char asciiUpper(char c);
 std::string joinHost(const std::string& dir, const std::string& name);
 std::string hostParent(const std::string& hostPath);
-// False for a host name that no DOS path can spell: "\\" separates a DOS path's names and ":"
-// ends its drive. Such names are left out of every listing, so nothing acts on them.
+// False for a host name that no DOS path can spell: "\\" separates a DOS path's names, ":"
+// ends its drive and a DOS name never begins with "." (nor is "." or ".." a name). Such names
+// are left out of every listing, so nothing acts on them.
 bool dosAddressable(const std::string& hostName);
 
 DosPath splitDosPath(const std::string& path, char currentDrive, const std::vector<std::string>& currentDir);

@@ -1,5 +1,6 @@
 #include "platform/dos/drives.h"
 #include "platform/dos/dosfs.h"
+#include "platform/dos/termtext.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,9 @@
 #include <unistd.h>
 
 namespace {
+
+// A malformed value is shown up to this many bytes: enough to recognise it, never a screenful.
+constexpr size_t kReportedValueBytes = 200;
 
 struct TableState {
     bool loaded = false;
@@ -175,10 +179,11 @@ std::vector<DriveEntry> loadTable()
         if (auto table = ParseDriveTable(env))
             return *table;
         if (!st.reported || st.lastReportedText != env) {
+            // The value is the environment's: shown escaped, and only its start when it is long.
             std::fprintf(stderr,
                          "pixmorph: PIXMORPH_DRIVES is malformed (expected letter=hostdir[:kind] items "
                          "separated by \";\"), using the default drives: %s\n",
-                         env);
+                         TerminalText(env, kReportedValueBytes).c_str());
             st.reported = true;
             st.lastReportedText = env;
         }

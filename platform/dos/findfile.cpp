@@ -76,7 +76,8 @@ int nextMatch(TSearchRec& f)
         return deNoMoreFiles;
     while (const dirent* e = readdir(s->dir)) {
         const std::string name = e->d_name;
-        if ((s->atDriveRoot && (name == "." || name == "..")) || !dosAddressable(name))
+        const bool dotEntry = name == "." || name == "..";
+        if (dotEntry ? s->atDriveRoot : !dosAddressable(name))
             continue;
         if (!MatchesMask(name, s->mask))
             continue;

@@ -1,8 +1,9 @@
 #pragma once
 // DOS file search over a host directory. Normal files always match; directories only when the
-// mask has faDirectory; names beginning with "." are hidden and match only with faHidden;
-// devices, FIFOs and sockets count as system files (faSysFile); there is no volume label.
-// Host names holding "\\" or ":" are never listed: no DOS path could name them.
+// mask has faDirectory; "." and ".." (below a drive's root) are hidden and match only with
+// faHidden; devices, FIFOs and sockets count as system files (faSysFile); there is no volume
+// label. Host names holding "\\" or ":" or beginning with "." are never listed: no DOS path
+// could name them.
 // Patterns use "*" and "?" without regard to letter case; "*.*" matches every name, and
 // "*.ico" every name whose extension (after its last ".") is "ico". Entries come in the order
 // the host lists them.

@@ -112,8 +112,10 @@ void TIniFile::parse(std::string_view text)
         if (key.empty() || !index_.emplace(indexKey(section, key), entries_.size()).second)
             continue;
         std::string_view value = trim(line.substr(eq + 1));
-        // A value in a matching pair of double quotes loses them; the blanks inside stay.
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        // A value in a matching pair of quotes, double or single, loses them; the blanks inside
+        // stay.
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
             value = value.substr(1, value.size() - 2);
         entries_.push_back({section, std::string(key), std::string(value)});
     }

@@ -47,6 +47,6 @@ bool FitsIn(std::string_view text, size_t maxChars)
 std::string CheckedPath(std::string_view path)
 {
     if (!FitsIn(path, kMaxPathLength))
-        throw EInOutError(dePathNotFound, "Path longer than 79 characters: " + std::string(path));
+        throw EInOutError(dePathNotFound, "Path longer than 79 characters: " + ShownPath(path));
     return std::string(path);
 }

@@ -64,8 +64,8 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode)
             CheckNewName(fileName);
         host = DosToHost(fileName);
     } catch (const EInOutError& e) {
-        throw EInOutError(e.ErrorCode,
-                          (mode == fmCreate ? "Cannot create file " : "Cannot open file ") + fileName);
+        throw EInOutError(e.ErrorCode, (mode == fmCreate ? "Cannot create file " : "Cannot open file ") +
+                                           ShownPath(fileName));
     }
     open(fileName, host, mode);
 }
@@ -95,7 +95,8 @@ void TFileStream::open(const std::string& shownName, const std::string& hostName
             break;
         }
     }
-    const std::string failure = (mode == fmCreate ? "Cannot create file " : "Cannot open file ") + shownName;
+    const std::string failure =
+        (mode == fmCreate ? "Cannot create file " : "Cannot open file ") + ShownPath(shownName);
     if (hostName.find('\0') != std::string::npos)
         throw EInOutError(dePathNotFound, failure);
     fd_ = ::open(hostName.c_str(), flags, 0666);
@@ -290,7 +291,7 @@ namespace {
 
 [[noreturn]] void tooLarge(const TFileStream& in)
 {
-    throw EInOutError(deReadFault, "File is too large to read: " + in.FileName());
+    throw EInOutError(deReadFault, "File is too large to read: " + ShownPath(in.FileName()));
 }
 
 std::vector<uint8_t> readAll(TFileStream& in, const TReadBound& bound, int64_t size)

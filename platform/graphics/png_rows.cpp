@@ -7,6 +7,7 @@
 #include "platform/graphics/byte_reader.h"
 #include "platform/graphics/png_whole.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <csetjmp>
 #include <cstring>
@@ -32,18 +33,23 @@ constexpr size_t ChunkFrame = sizeof(ChunkHead) + 4;
 // only describe the pixels, and no transformation here applies them). Text, compressed text,
 // profiles and anything else are passed over in place, so they are never inflated, allocated
 // for or even checked. A chunk whose length runs past the end is passed on with the rest, so that
-// the decoder fails on it; nothing after IEND is read.
+// the decoder fails on it; nothing after IEND is read, nor anything after the chunk that holds
+// the end of the image's last row.
 struct Stream {
     const uint8_t* Data = nullptr;
     size_t Size = 0;
     size_t At = 0;       // the next byte of Data
+    size_t ChunkAt = 0;  // where the chunk being handed on begins
     size_t PassLeft = 0; // bytes of the current chunk still to hand on
     bool PassRest = false;
-    bool Ended = false; // IEND handed on whole
+    bool Ended = false;   // IEND handed on whole
+    bool Stopped = false; // nothing more is handed on
 
     // Up to n bytes of the filtered stream into out; fewer only at its end.
     size_t Read(uint8_t* out, size_t n)
     {
+        if (Stopped)
+            return 0;
         size_t done = 0;
         while (done < n) {
             if (PassLeft == 0 && !PassRest && !NextChunk())
@@ -64,6 +70,22 @@ struct Stream {
         return done;
     }
 
+    // Hands nothing more on. The chunk libpng is in the middle of would have had its CRC checked
+    // once libpng was through with it: false where that CRC is wrong or the chunk is cut short.
+    bool Stop()
+    {
+        Stopped = true;
+        if (PassRest)
+            return false;
+        if (PassLeft == 0) // handed on to its CRC, which libpng has checked
+            return true;
+        // A chunk is handed on only where it lies whole within the data.
+        const bytes::TReader chunk(Data + ChunkAt, Size - ChunkAt);
+        const uint32_t length = chunk.Peek<ChunkHead>()->Length;
+        const uint32_t crc = chunk.At(sizeof(ChunkHead) + uint64_t{length})->Peek<bytes::U32BE>()->Get();
+        return libdeflate_crc32(0, Data + ChunkAt + 4, size_t{length} + 4) == crc;
+    }
+
 private:
     // Moves to the next chunk that is handed on; false at the end of the stream.
     bool NextChunk()
@@ -76,6 +98,7 @@ private:
             const bytes::TReader rest(Data + At, Size - At);
             const std::optional<ChunkHead> head = rest.Peek<ChunkHead>();
             if (!head || !rest.Has(uint64_t{ChunkFrame} + head->Length)) {
+                ChunkAt = At;
                 PassRest = true;
                 return true;
             }
@@ -83,6 +106,7 @@ private:
             const uint8_t* type = head->Type;
             Ended = std::memcmp(type, "IEND", 4) == 0;
             if ((type[0] & 0x20) == 0 || std::memcmp(type, "tRNS", 4) == 0) {
+                ChunkAt = At;
                 PassLeft = chunk;
                 return true;
             }
@@ -104,6 +128,12 @@ struct State {
     // as that grey with alpha 0; the pixels of such entries stay as they were.
     bool ClearTransparent = false;
     size_t RowBytes = 0;
+    // Rows libpng has brought to their final form, of the RowsInImage it makes in all (every
+    // pass's rows for an interlaced image). Once the last is made the stream stops, and an error
+    // libpng then raises is about data past the rows.
+    uint64_t RowsMade = 0;
+    uint64_t RowsInImage = 0;
+    bool RowsWhole = false; // the last row made and the chunk it came from sound
 };
 
 namespace {
@@ -114,6 +144,24 @@ namespace {
 }
 
 void OnWarning(png_structp, png_const_charp) {}
+
+// Runs last on every row libpng makes, before it goes on to check what follows the rows: a
+// compressed stream may run on far past them (a small image with gigabytes of zeros behind its
+// rows), and none of that is read.
+void OnRowMade(png_structp png, png_row_infop, png_bytep)
+{
+    auto* s = static_cast<State*>(png_get_error_ptr(png));
+    if (++s->RowsMade == s->RowsInImage)
+        s->RowsWhole = s->In.Stop();
+}
+
+// Whether a libpng call that returned (or raised, with `raised`) gave every row it was asked for.
+bool RowsGiven(const State* s, bool raised)
+{
+    if (s->RowsMade < s->RowsInImage)
+        return !raised;
+    return s->RowsWhole;
+}
 
 void OnRead(png_structp png, png_bytep out, size_t n)
 {
@@ -170,8 +218,15 @@ bool Begin(State* s)
         s->Direct = true;
     }
     s->Interlaced = interlace != PNG_INTERLACE_NONE;
-    if (s->Interlaced)
+    if (s->Interlaced) {
         png_set_interlace_handling(s->Png);
+        for (int pass = 0; pass < 7; ++pass)
+            if (PNG_PASS_COLS(w, pass) != 0)
+                s->RowsInImage += PNG_PASS_ROWS(h, pass);
+    } else {
+        s->RowsInImage = h;
+    }
+    png_set_read_user_transform_fn(s->Png, OnRowMade);
     png_read_update_info(s->Png, s->Info);
     s->Depth = png_get_bit_depth(s->Png, s->Info);
     s->Channels = png_get_channels(s->Png, s->Info);
@@ -184,17 +239,17 @@ bool Begin(State* s)
 bool ReadRow(State* s, uint8_t* row)
 {
     if (setjmp(png_jmpbuf(s->Png)))
-        return false;
+        return RowsGiven(s, true);
     png_read_row(s->Png, row, nullptr);
-    return true;
+    return RowsGiven(s, false);
 }
 
 bool ReadImage(State* s, uint8_t** rows)
 {
     if (setjmp(png_jmpbuf(s->Png)))
-        return false;
+        return RowsGiven(s, true);
     png_read_image(s->Png, rows);
-    return true;
+    return RowsGiven(s, false);
 }
 
 void End(State* s)

@@ -198,8 +198,9 @@ std::string Trim(const std::string& s)
 }
 
 // A typed path counted from `base` (a full DOS path) unless it names its drive or root, with
-// "." and ".." resolved but never above the root. The letters stay as typed, so that a directory
-// made from it is named as the user wrote it.
+// "." and ".." resolved but never above the root. The drive letter is in lower case as every
+// text shows it; the names stay as typed, so that a directory made from it is named as the user
+// wrote it.
 std::string ResolveTyped(const std::string& base, const std::string& typed)
 {
     std::string rest = typed;
@@ -232,7 +233,7 @@ std::string ResolveTyped(const std::string& base, const std::string& typed)
     if (rest.empty() || (rest[0] != '\\' && rest[0] != '/'))
         split(start.size() > 2 ? start.substr(2) : std::string());
     split(rest);
-    std::string out(1, drive);
+    std::string out(1, static_cast<char>(std::tolower(static_cast<unsigned char>(drive))));
     out += ":";
     for (const auto& p : parts)
         out += "\\" + p;
@@ -477,12 +478,12 @@ bool SelectDirectory(std::string& directory, TSelectDirOpts options, int)
         std::string typed = Trim(edit->Text());
         std::string path = typed.empty() ? dirs->Directory() : ResolveTyped(dirs->Directory(), typed);
         if (!FitsIn(path, kMaxPathLength)) {
-            ShowDialogError(DosErrorText(dePathNotFound) + ": " + path);
+            ShowDialogError(DosErrorMessage(dePathNotFound, path));
             return;
         }
         if (!DirectoryExists(path)) {
             if (!(options & sdAllowCreate) || FileExists(path)) {
-                ShowDialogError(DosErrorText(dePathNotFound) + ": " + path);
+                ShowDialogError(DosErrorMessage(dePathNotFound, path));
                 return;
             }
             if ((options & sdPrompt) && MessageDlg("The specified directory does not exist. Create it?",
@@ -616,7 +617,7 @@ bool TSaveDialog::Execute()
             if (slash != std::string::npos) {
                 std::string dirPart = ResolveTyped(dirs->Directory(), typed.substr(0, slash + 1));
                 if (!DirectoryExists(dirPart)) {
-                    ShowDialogError(DosErrorText(dePathNotFound) + ": " + dirPart);
+                    ShowDialogError(DosErrorMessage(dePathNotFound, dirPart));
                     return;
                 }
                 dirs->SetDirectory(dirPart);
@@ -639,20 +640,18 @@ bool TSaveDialog::Execute()
         if (filePart.empty())
             return;
         if (!DirectoryExists(dirPart)) {
-            ShowDialogError(DosErrorText(dePathNotFound) + ": " + dirPart);
+            ShowDialogError(DosErrorMessage(dePathNotFound, dirPart));
             return;
         }
-        // The name as typed keeps its letters; the directory is spelled as the host spells it,
-        // after the drive letter in lower case as the list shows it.
+        // The name as typed keeps its letters; the directory is spelled as the host spells it.
         std::string typedName = typed.substr(std::min(typed.size(), typed.find_last_of("\\:") + 1));
         if (typedName.empty())
             typedName = filePart;
         if (typedName.find('.') == std::string::npos && !defaultExt_.empty())
             typedName += "." + defaultExt_;
         std::string full = AddBackslash(HostSpelledDir(dirPart), typedName);
-        full[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(full[0])));
         if (!FitsIn(full, kMaxPathLength)) {
-            ShowDialogError(DosErrorText(dePathNotFound) + ": " + full);
+            ShowDialogError(DosErrorMessage(dePathNotFound, full));
             return;
         }
         if (DirectoryExists(full)) {

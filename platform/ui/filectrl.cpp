@@ -76,9 +76,7 @@ std::string HostSpelledDir(const std::string& dir)
         out.pop_back();
     if (out.size() == 2 && out[1] == ':')
         out += '\\';
-    if (!out.empty())
-        out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
-    return out;
+    return ShownPath(out);
 }
 
 namespace {

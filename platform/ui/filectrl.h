@@ -43,8 +43,8 @@ private:
 };
 
 // The directory tree of one drive in the classic list form. Double click or Enter on a row opens
-// it: Directory becomes that path and OnChange runs. Directory paths are DOS paths in the
-// letters the host uses ("C:\srv\Icons"), the root "C:\".
+// it: Directory becomes that path and OnChange runs. Directory paths are DOS paths as
+// HostSpelledDir gives them ("c:\srv\Icons"), the root "c:\".
 class TDirectoryListBox : public TListBox {
 public:
     explicit TDirectoryListBox(TComponent* owner);
@@ -112,8 +112,9 @@ private:
     TDirectoryListBox* dirList_ = nullptr;
 };
 
-// A directory as "C:\srv\Icons": expanded, in the letters the host uses, no trailing backslash
-// but at a root. Only expanded (so in upper case) when it does not exist.
+// A directory as "c:\srv\Icons": expanded, its drive letter in lower case as every text shows it,
+// its names in the letters the host uses, no trailing backslash but at a root. Only expanded (so
+// its names in upper case) when it does not exist.
 std::string HostSpelledDir(const std::string& dir);
 // The path shortened to fit maxWidth pixels on canvas: leading directories give way to "...\"
 // one at a time ("c:\...\sub\dir"), then the drive too.

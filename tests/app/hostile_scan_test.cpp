@@ -1,5 +1,6 @@
-// The scan meets files no image could be: links to endless /proc files, sparse files past any
-// image's size, pipes. Each is left out silently, in either mode, and the scan goes on.
+// The scan meets files no image could be (links to endless /proc files, sparse files past any
+// image's size, pipes) and images no DOS name could name (a name beginning with a dot). Each is
+// left out silently, in either mode, and the scan goes on.
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/graphics/codecs.h"
@@ -21,6 +22,7 @@ TEST_F(HostileScan, FilesNoImageCouldBeAreSkipped)
                   0);
         ASSERT_EQ(symlink("/proc/self/pagemap", (tmp / (dir + "pagemap" + ext)).c_str()), 0);
         ASSERT_EQ(mkfifo((tmp / (dir + "pipe" + ext)).c_str(), 0644), 0);
+        tmp.write(dir + ".hidden" + ext, ico ? SolidIcon(0xFFFF0000) : SolidBmp(8, 8, 0xFF00FF00));
     }
     Settings("[General]\nSrcDirectory=c:\\icons\n");
     Start();

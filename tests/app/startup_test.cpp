@@ -420,6 +420,8 @@ TEST_F(StartupFixture, CommandLinePathOpensInPlaceOfTheSavedDirectory)
     tmp.mkdir("elsewhere");
     const std::string deep(80, 'd');
     tmp.mkdir("c/" + deep);
+    for (const char* name : {"c/back\\slash", "c/x:y", "c/.hidden"})
+        tmp.write(std::string(name) + "/in.ico", SolidIcon(0x0000FF));
     Settings("[General]\nSrcDirectory=c:\\saved\n");
     struct Case {
         std::string drives, path;
@@ -441,6 +443,17 @@ TEST_F(StartupFixture, CommandLinePathOpensInPlaceOfTheSavedDirectory)
         // Cut to 79 characters it would name another directory.
         {c, tmp / ("c/" + deep), "c:\\saved", 0, true,
          "Cannot open " + (tmp / ("c/" + deep)) + ": its DOS path is longer than 79 characters."},
+        // A path that begins with "/" is a host path whatever it holds; a name in it that no DOS
+        // path can spell keeps it out of the DOS view.
+        {c, tmp / "c/back\\slash", "c:\\saved", 0, true,
+         "Cannot open " + (tmp / "c/back\\slash") +
+             ": the DOS view cannot reach it, since back\\slash cannot be a DOS name."},
+        {c, tmp / "c/x:y/in.ico", "c:\\saved", 0, true,
+         "Cannot open " + (tmp / "c/x:y/in.ico") +
+             ": the DOS view cannot reach it, since x:y cannot be a DOS name."},
+        {c, tmp / "c/.hidden", "c:\\saved", 0, true,
+         "Cannot open " + (tmp / "c/.hidden") +
+             ": the DOS view cannot reach it, since .hidden cannot be a DOS name."},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.path);

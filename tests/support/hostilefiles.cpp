@@ -1,5 +1,7 @@
 #include "hostilefiles.h"
 
+#include <zlib.h>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -184,8 +186,7 @@ std::vector<uint8_t> PngChunk(const char (&type)[5], const std::vector<uint8_t>&
     return c;
 }
 
-std::vector<uint8_t> BuildPng(int width, int height, const std::vector<uint32_t>& pixels,
-                              const std::vector<std::vector<uint8_t>>& extraChunks)
+std::vector<uint8_t> PngScanlines(int width, int height, const std::vector<uint32_t>& pixels)
 {
     if (pixels.size() != static_cast<size_t>(width) * height)
         throw std::invalid_argument("hostile: pixel count");
@@ -199,13 +200,79 @@ std::vector<uint8_t> BuildPng(int width, int height, const std::vector<uint32_t>
                                    static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)});
         }
     }
+    return raw;
+}
+
+std::vector<uint8_t> BuildPng(int width, int height, const std::vector<uint32_t>& pixels,
+                              const std::vector<std::vector<uint8_t>>& extraChunks)
+{
     std::vector<uint8_t> png(Signature, Signature + 8);
     const std::vector<uint8_t> ihdr = Ihdr(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     png.insert(png.end(), ihdr.begin(), ihdr.end());
     for (const std::vector<uint8_t>& c : extraChunks)
         png.insert(png.end(), c.begin(), c.end());
-    const std::vector<uint8_t> idat = PngChunk("IDAT", Stored(raw));
+    const std::vector<uint8_t> idat = PngChunk("IDAT", Stored(PngScanlines(width, height, pixels)));
     png.insert(png.end(), idat.begin(), idat.end());
+    const std::vector<uint8_t> iend = PngChunk("IEND", {});
+    png.insert(png.end(), iend.begin(), iend.end());
+    return png;
+}
+
+std::vector<uint8_t> ZlibThenZeros(const std::vector<uint8_t>& raw, uint64_t zeros)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("hostile: deflateInit2");
+    std::vector<uint8_t> out;
+    const auto put = [&](const uint8_t* in, size_t n, int flush) {
+        std::vector<uint8_t> buffer(deflateBound(&z, n) + 64);
+        z.next_in = const_cast<Bytef*>(in);
+        z.avail_in = static_cast<uInt>(n);
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        if (deflate(&z, flush) == Z_STREAM_ERROR || z.avail_in != 0)
+            throw std::runtime_error("hostile: deflate");
+        const size_t made = buffer.size() - z.avail_out;
+        out.insert(out.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(made));
+        return std::vector<uint8_t>(buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(made));
+    };
+    // After a full flush the compressor refers to nothing before it, so one compressed run of
+    // zeros may be repeated as often as wanted.
+    put(raw.data(), raw.size(), Z_FULL_FLUSH);
+    constexpr size_t Run = size_t{1} << 20;
+    const std::vector<uint8_t> none(Run, 0);
+    if (zeros >= Run) {
+        const std::vector<uint8_t> run = put(none.data(), Run, Z_FULL_FLUSH);
+        for (uint64_t left = zeros / Run - 1; left > 0; --left)
+            out.insert(out.end(), run.begin(), run.end());
+    }
+    put(none.data(), static_cast<size_t>(zeros % Run), Z_FINISH);
+    deflateEnd(&z);
+    // The checksum zlib wrote counts the run once; zeros leave its low half as it is.
+    uint64_t a = 1, b = 0;
+    for (const uint8_t c : raw) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    b = (b + (zeros % 65521) * a) % 65521;
+    out.resize(out.size() - 4);
+    BE32(out, static_cast<uint32_t>((b << 16) | a));
+    return out;
+}
+
+std::vector<uint8_t> PngWithImageData(int width, int height, const std::vector<uint8_t>& zlib)
+{
+    std::vector<uint8_t> png(Signature, Signature + 8);
+    const std::vector<uint8_t> ihdr = Ihdr(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    png.insert(png.end(), ihdr.begin(), ihdr.end());
+    constexpr size_t MostInChunk = 64 * 1024;
+    for (size_t at = 0; at < zlib.size(); at += MostInChunk) {
+        const auto from = zlib.begin() + static_cast<ptrdiff_t>(at);
+        const std::vector<uint8_t> idat =
+            PngChunk("IDAT", std::vector<uint8_t>(from, from + static_cast<ptrdiff_t>(
+                                                                   std::min(MostInChunk, zlib.size() - at))));
+        png.insert(png.end(), idat.begin(), idat.end());
+    }
     const std::vector<uint8_t> iend = PngChunk("IEND", {});
     png.insert(png.end(), iend.begin(), iend.end());
     return png;

@@ -1,7 +1,7 @@
 #pragma once
 // Builds the hostile inputs that reading must survive cheaply: PNG chunks, compressed text that
-// inflates to far more than it takes, and the largest images the decoders' caps admit. Standard
-// library only, like iconfactory, so tests, benchmarks and seed tools share it.
+// inflates to far more than it takes, and the largest images the decoders' caps admit. The
+// standard library and zlib only, so tests, benchmarks and seed tools share it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +16,16 @@ std::vector<uint8_t> PngChunk(const char (&type)[5], const std::vector<uint8_t>&
 // stored deflate blocks), with extra chunks placed after IHDR.
 std::vector<uint8_t> BuildPng(int width, int height, const std::vector<uint32_t>& pixels,
                               const std::vector<std::vector<uint8_t>>& extraChunks = {});
+
+// The image data of such a PNG before compression: each row a filter byte of 0, then R, G, B, A
+// a pixel.
+std::vector<uint8_t> PngScanlines(int width, int height, const std::vector<uint32_t>& pixels);
+// A zlib stream compressed at level 9 that inflates to raw and then `zeros` zero bytes, in about
+// a thousandth of the zeros' number of bytes.
+std::vector<uint8_t> ZlibThenZeros(const std::vector<uint8_t>& raw, uint64_t zeros);
+// A PNG of width x height pixels of BuildPng's format whose image data is the zlib stream given,
+// in IDAT chunks of 64 KiB (libpng takes none larger for a small image).
+std::vector<uint8_t> PngWithImageData(int width, int height, const std::vector<uint8_t>& zlib);
 
 // A zlib stream that inflates to count copies of byte, in about count / 160 bytes (one fixed
 // Huffman block of longest matches).

@@ -1,6 +1,7 @@
 #include "dos_fixture.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/files.h"
+#include "platform/dos/shortstr.h"
 #include "platform/dos/streams.h"
 
 #include <climits>
@@ -168,6 +169,13 @@ TEST_F(DosPaths, HostToDosPicksTheLongestRoot)
     EXPECT_EQ(HostToDos(host("d/subway")), "E:\\subway");
     EXPECT_EQ(HostToDos(tmp.path() + "/c"), "C:\\c");
     EXPECT_FALSE(HostToDos("/").has_value());
+    // Spelled as a DOS path, a name with a backslash would be two names.
+    EXPECT_FALSE(HostToDos(host("d/sub/back\\slash/x")).has_value());
+    EXPECT_FALSE(HostToDos(host("d/a:b")).has_value());
+    EXPECT_EQ(HostToDos(host("d/.dot")), "E:\\.dot");
+    EXPECT_EQ(FirstNonDosName(host("d/sub/x/.dot/back\\slash")), ".dot");
+    EXPECT_EQ(FirstNonDosName(host("d/sub/back\\slash/a:b")), "back\\slash");
+    EXPECT_EQ(FirstNonDosName(host("d/sub/x")), "");
 }
 
 TEST_F(DosPaths, StartsInTheDirectoryTheProcessRunsIn)
@@ -261,6 +269,22 @@ TEST_F(DosPaths, ErrorsCarryDosCodeAndPath)
     }
     EXPECT_EQ(DosErrorFromErrno(EACCES), 5);
     EXPECT_EQ(DosErrorFromErrno(ENOSPC), 39);
+
+    // Messages name the path with its drive letter in lower case, as the tree shows it.
+    const std::string deep = "C:\\" + std::string(80, 'x');
+    const std::pair<std::function<void()>, std::string> shown[] = {
+        {[] { ChDir("C:\\NoDir"); }, "Path not found: c:\\NoDir"},
+        {[] { TFileStream("C:\\Missing.ico", fmOpenRead); }, "Cannot open file c:\\Missing.ico"},
+        {[&] { CheckedPath(deep); }, "Path longer than 79 characters: c" + deep.substr(1)},
+    };
+    for (const auto& [raise, message] : shown) {
+        try {
+            raise();
+            ADD_FAILURE() << "no error for " << message;
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), message);
+        }
+    }
 }
 
 TEST_F(DosPaths, RememberedListingsFollowChangesToTheDirectory)

@@ -1,6 +1,7 @@
 #include "dos_fixture.h"
 #include "platform/dos/dosfs.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using Drives = DosTree;
@@ -86,6 +87,21 @@ TEST_F(Drives, MalformedEnvironmentFallsBackOnceWithAMessage)
     EXPECT_EQ(err.find("PIXMORPH_DRIVES"), err.rfind("PIXMORPH_DRIVES")) << "reported once: " << err;
     ASSERT_TRUE(FindDrive('c').has_value());
     EXPECT_EQ(FindDrive('c')->hostRoot, "/");
+
+    // The value is the environment's, whatever it holds: on the terminal it is escaped, and a
+    // long one is cut short with its length.
+    std::string hostile = "c=" + host("x") + "\033]0;title\a\033[2J:bad";
+    for (int i = 0; i < 10000; ++i)
+        hostile += ";d=/mnt/item" + std::to_string(i);
+    testing::internal::CaptureStderr();
+    useDrives(hostile);
+    ReloadDriveTable();
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(shown.find_first_of("\033\a"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\\033]0;title\\a\\033[2J"), std::string::npos) << shown;
+    EXPECT_LT(shown.size(), 400u) << shown;
+    const std::string end = "... (" + std::to_string(hostile.size()) + " bytes)\n";
+    EXPECT_EQ(shown.substr(shown.size() - std::min(shown.size(), end.size())), end);
 }
 
 TEST_F(Drives, TypesKindsAndFreeSpace)

@@ -59,7 +59,7 @@ TEST(Wildcards, DosMaskRules)
         EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " vs " << c.mask;
 }
 
-TEST_F(FileSearch, AttributeMasksAndHiddenNames)
+TEST_F(FileSearch, AttributeMasksAndDotEntries)
 {
     tmp.write("c/icons/a.ico", "1234");
     tmp.write("c/icons/B.ICO", "");
@@ -71,12 +71,11 @@ TEST_F(FileSearch, AttributeMasksAndHiddenNames)
 
     EXPECT_EQ(found("c:\\icons\\*.ico", 0), (Names{"B.ICO", "a.ico"}));
     EXPECT_EQ(found("c:\\icons\\*.ico", faDirectory), (Names{"B.ICO", "a.ico", "sub.ico"}));
-    EXPECT_EQ(found("c:\\icons\\*.ico", faHidden), (Names{".hidden.ico", "B.ICO", "a.ico"}));
+    EXPECT_EQ(found("c:\\icons\\*.ico", faHidden), (Names{"B.ICO", "a.ico"}));
     EXPECT_EQ(found("c:\\icons\\*.ico", faSysFile), (Names{"B.ICO", "a.ico", "pipe.ico"}));
-    EXPECT_EQ(found("c:\\icons\\*.ico", faAnyFile),
-              (Names{".hidden.ico", "B.ICO", "a.ico", "pipe.ico", "sub.ico"}));
+    EXPECT_EQ(found("c:\\icons\\*.ico", faAnyFile), (Names{"B.ICO", "a.ico", "pipe.ico", "sub.ico"}));
     EXPECT_EQ(found("c:\\icons\\*.*", faDirectory | faHidden),
-              (Names{".", "..", ".git", ".hidden.ico", "B.ICO", "a.ico", "note.txt", "sub.ico"}));
+              (Names{".", "..", "B.ICO", "a.ico", "note.txt", "sub.ico"}));
     EXPECT_EQ(found("c:\\icons\\*.*", faVolumeID), Names{});
     // The drive root lists neither "." nor "..".
     EXPECT_EQ(found("c:\\*.*", faAnyFile), Names{"icons"});
@@ -121,8 +120,9 @@ TEST_F(FileSearch, RelativePatternsAndFailures)
     FindClose(sr);
 }
 
-// A host name with a backslash or a colon cannot be spelled as a DOS path: it is neither listed,
-// nor matched in another letter case, nor reached by a name with a colon.
+// A host name with a backslash or a colon, or beginning with a dot, cannot be spelled as a DOS
+// path: it is neither listed, nor matched in another letter case, nor reached by a name with a
+// colon.
 TEST_F(FileSearch, NamesNoDosPathCanSpellAreLeftOut)
 {
     tmp.write("c/icons/ok.ico", "");
@@ -130,10 +130,13 @@ TEST_F(FileSearch, NamesNoDosPathCanSpellAreLeftOut)
     tmp.write("c/icons/a:b.ico", "");
     tmp.mkdir("c/icons/x:y");
     tmp.mkdir("c/icons/back\\slash");
+    tmp.write("c/icons/.hidden.ico", "");
+    tmp.mkdir("c/icons/.git");
     tmp.write("c/icons/sub/inner.ico", "keep");
 
     EXPECT_EQ(found("c:\\icons\\*.ico", faAnyFile), Names{"ok.ico"});
-    EXPECT_EQ(found("c:\\icons\\*.*", faDirectory), (Names{"ok.ico", "sub"}));
+    EXPECT_EQ(found("c:\\icons\\*.*", faAnyFile), (Names{".", "..", "ok.ico", "sub"}));
+    EXPECT_EQ(DosToHost("c:\\icons\\.HIDDEN.ICO"), host("c/icons/.HIDDEN.ICO"));
     EXPECT_FALSE(FileExists("c:\\icons\\a:b.ico"));
     EXPECT_FALSE(FileExists("c:\\icons\\A:B.ICO"));
     EXPECT_FALSE(DirectoryExists("c:\\icons\\x:y"));

@@ -27,6 +27,9 @@ TEST(IniValues, ReaderRules)
                                             "OpenQuote=\"abc\n"
                                             "InnerQuotes=a\"b\"\n"
                                             "SingleQuotes='x'\n"
+                                            "SingleNumber='120'\n"
+                                            "LoneSingle='\n"
+                                            "MixedQuotes='x\"\n"
                                             "Long=" +
                                             longValue + "\n[other]\nDec=9\n");
     struct Case {
@@ -39,7 +42,7 @@ TEST(IniValues, ReaderRules)
         {"General", "Negative", -17}, {"General", "Spaced", 42},       {"General", "Trailing", 50},
         {"General", "TooBig", 50},    {"General", "AllBits", -1},      {"General", "JustDollar", 50},
         {"General", "Missing", 50},   {"NoSection", "Dec", 50},        {"GENERAL", "dEC", 123},
-        {"other", "Dec", 9},          {"General", "QuotedNumber", 64},
+        {"other", "Dec", 9},          {"General", "QuotedNumber", 64}, {"General", "SingleNumber", 120},
     };
     for (const Case& c : ints)
         EXPECT_EQ(ini.ReadInteger(c.section, c.key, 50), c.expected) << c.section << "/" << c.key;
@@ -49,8 +52,8 @@ TEST(IniValues, ReaderRules)
     EXPECT_EQ(ini.ReadString("General", "Empty", "d"), "");
     EXPECT_EQ(ini.ReadString("General", "Missing", "d"), "d");
     const std::pair<const char*, const char*> quoted[] = {
-        {"Quoted", "c:\\three"}, {"QuotedBlanks", " a b "}, {"LoneQuote", "\""},
-        {"OpenQuote", "\"abc"},  {"InnerQuotes", "a\"b\""}, {"SingleQuotes", "'x'"},
+        {"Quoted", "c:\\three"},   {"QuotedBlanks", " a b "}, {"LoneQuote", "\""}, {"OpenQuote", "\"abc"},
+        {"InnerQuotes", "a\"b\""}, {"SingleQuotes", "x"},     {"LoneSingle", "'"}, {"MixedQuotes", "'x\""},
     };
     for (const auto& [key, value] : quoted)
         EXPECT_EQ(ini.ReadString("General", key, "d"), value) << key;

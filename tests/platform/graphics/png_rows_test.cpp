@@ -263,17 +263,24 @@ TEST(PngWhole, EveryFormatFilterAndSizeReadsAsLibpng)
                            PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
     for (PngSpec s : Formats)
         for (const int f : filters)
-            for (const auto& [w, h] :
-                 {std::pair{1, 1}, std::pair{3, 5}, std::pair{17, 9}, std::pair{70, 4}}) {
+            for (const auto& [w, h] : {std::pair{1, 1}, std::pair{1, 6}, std::pair{6, 1}, std::pair{3, 5},
+                                       std::pair{17, 9}, std::pair{70, 4}}) {
                 s.Filters = f;
                 const std::vector<uint8_t> png = MakePng(s, w, h, static_cast<uint32_t>(w * 31 + f));
                 const std::string what = std::string(s.Name) + " filters " + std::to_string(f) + " at " +
                                          std::to_string(w) + " x " + std::to_string(h);
-                // Interlaced images are left to libpng.
+                // Interlaced images are left to libpng, and read as the same image not interlaced.
                 EXPECT_EQ(TakenWhole(png), !s.Interlaced) << what;
                 const Outcome fast = ReadRows(png, pngrows::Reader::Fastest);
                 EXPECT_TRUE(fast.Read) << what;
                 EXPECT_EQ(fast, ReadRows(png, pngrows::Reader::Libpng)) << what;
+                if (s.Interlaced) {
+                    PngSpec plain = s;
+                    plain.Interlaced = false;
+                    EXPECT_EQ(fast, ReadRows(MakePng(plain, w, h, static_cast<uint32_t>(w * 31 + f)),
+                                             pngrows::Reader::Libpng))
+                        << what;
+                }
             }
 }
 
@@ -613,6 +620,49 @@ TEST(PngWhole, CutAndDamagedBytesReadAsLibpngReadsThem)
                           ReadRows(damaged, pngrows::Reader::Libpng))
                     << s.Name << " bit flipped at " << i << (fix ? ", CRCs right" : "");
             }
+    }
+}
+
+// Image data that runs on past the rows, as far as a compressed stream may (a thousand times
+// its own size in zeros here, gigabytes in the worst files), is never read: the rows come out
+// right, and what lies beyond them, broken or not, changes nothing. Only the chunk in which the
+// rows end is checked, as a chunk libpng has begun on.
+TEST(PngRows, ImageDataPastTheRowsIsNotRead)
+{
+    std::vector<uint32_t> px(32 * 32);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = Hash(static_cast<uint32_t>(i));
+    std::vector<uint32_t> words; // bytes R, G, B, A as Rows gives them
+    for (const uint32_t p : px)
+        words.push_back((p & 0xFF00FF00u) | ((p >> 16) & 0xFF) | ((p & 0xFF) << 16));
+    const std::vector<uint8_t> png = hostile::PngWithImageData(
+        32, 32, hostile::ZlibThenZeros(hostile::PngScanlines(32, 32, px), size_t{256} << 20));
+    // The rows lie in the first image data chunk, after the header; later chunks hold zeros.
+    const size_t firstData = 8 + 25 + 8;
+    const size_t firstLength =
+        (size_t{png[33]} << 24) | (size_t{png[34]} << 16) | (size_t{png[35]} << 8) | png[36];
+    ASSERT_LT(firstData + firstLength + 4 + 1000, png.size() - 12 - 64 * 1024) << "several chunks of zeros";
+
+    std::vector<uint8_t> cut(png.begin(), png.end() - 12 - 1000), laterDamaged = png, firstDamaged = png;
+    laterDamaged[png.size() - 12 - 1] ^= 1;
+    firstDamaged[firstData + firstLength] ^= 1;
+    const struct {
+        const char* Name;
+        const std::vector<uint8_t>& Png;
+        bool Read;
+    } cases[] = {
+        {"the stream ends after the zeros", png, true},
+        {"cut short among the zeros", cut, true},
+        {"a chunk of zeros damaged", laterDamaged, true},
+        {"the chunk the rows end in damaged", firstDamaged, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(TakenWhole(c.Png)) << c.Name;
+        for (const pngrows::Reader reader : {pngrows::Reader::Fastest, pngrows::Reader::Libpng}) {
+            const Outcome o = ReadRows(c.Png, reader);
+            EXPECT_EQ(o.Read, c.Read) << c.Name;
+            EXPECT_EQ(o.Pixels, c.Read ? words : std::vector<uint32_t>{}) << c.Name;
+        }
     }
 }
 

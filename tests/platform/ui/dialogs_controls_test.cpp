@@ -237,44 +237,44 @@ TEST_F(FormFixture, DirectoryListShowsPathAndChildrenAndOpensRows)
     int changes = 0;
     dirs->OnChange = [&](TObject*) { ++changes; };
     Show();
-    EXPECT_EQ(dirs->Directory(), "C:\\");
+    EXPECT_EQ(dirs->Directory(), "c:\\");
     // Children sorted without regard to case; the root first.
     EXPECT_EQ(ItemsOf(dirs->Items()), (std::vector<std::string>{"c:\\", "icons", "Work", "zeta"}));
     EXPECT_EQ(dirs->ItemIndex(), 0);
 
     int h = dirs->ItemHeight();
     DoubleClick(dirs, QPoint(40, 2 + h + h / 2));
-    EXPECT_EQ(dirs->Directory(), "C:\\icons");
+    EXPECT_EQ(dirs->Directory(), "c:\\icons");
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(ItemsOf(dirs->Items()), (std::vector<std::string>{"c:\\", "icons"}));
     EXPECT_EQ(dirs->ItemIndex(), 1);
-    EXPECT_EQ(files->Directory(), "C:\\icons");
+    EXPECT_EQ(files->Directory(), "c:\\icons");
     EXPECT_EQ(ItemsOf(files->Items()), (std::vector<std::string>{"a.bmp", "B.BMP", "c.ico"}));
 
     // Directory in other letters finds the host's spelling; a missing one is refused.
     dirs->SetDirectory("c:\\WORK");
-    EXPECT_EQ(dirs->Directory(), "C:\\Work");
+    EXPECT_EQ(dirs->Directory(), "c:\\Work");
     try {
         dirs->SetDirectory("C:\\nowhere");
         ADD_FAILURE() << "no error";
     } catch (const EInOutError& e) {
         EXPECT_EQ(e.ErrorCode, dePathNotFound);
     }
-    EXPECT_EQ(dirs->Directory(), "C:\\Work");
+    EXPECT_EQ(dirs->Directory(), "c:\\Work");
 
     // Keys move among the rows; opening the root row goes back up.
     dirs->SetFocus();
     Press(dirs, Qt::Key_Home);
     dirs->OpenCurrent();
-    EXPECT_EQ(dirs->Directory(), "C:\\");
+    EXPECT_EQ(dirs->Directory(), "c:\\");
 
     // A drive switch goes to that drive's current directory.
     ChDir("D:\\out\\sub");
     ChDir("C:\\");
     dirs->SetDrive('d');
-    EXPECT_EQ(dirs->Directory(), "D:\\out\\sub");
+    EXPECT_EQ(dirs->Directory(), "d:\\out\\sub");
     EXPECT_EQ(ItemsOf(dirs->Items()), (std::vector<std::string>{"d:\\", "out", "sub"}));
-    EXPECT_EQ(dirs->GetItemPath(1), "D:\\out");
+    EXPECT_EQ(dirs->GetItemPath(1), "d:\\out");
     EXPECT_THROW(dirs->SetDrive('q'), EInOutError);
 }
 
@@ -296,12 +296,12 @@ TEST_F(FormFixture, FileListMasksAndFileName)
     Show();
     int h = files->ItemHeight();
     QTest::mouseClick(W(files), Qt::LeftButton, {}, QPoint(20, 2 + h + h / 2));
-    EXPECT_EQ(files->FileName(), "C:\\icons\\B.BMP");
+    EXPECT_EQ(files->FileName(), "c:\\icons\\B.BMP");
     EXPECT_EQ(changes, 1);
 
     files->SetFileName("d:\\out\\OLD.BMP");
-    EXPECT_EQ(files->Directory(), "D:\\out");
-    EXPECT_EQ(files->FileName(), "D:\\out\\old.bmp");
+    EXPECT_EQ(files->Directory(), "d:\\out");
+    EXPECT_EQ(files->FileName(), "d:\\out\\old.bmp");
     files->SetDirectory("d:\\gone");
     EXPECT_EQ(files->Items()->Count(), 0);
 }
@@ -317,7 +317,7 @@ TEST_F(FormFixture, DriveComboListsTheTableAndDrivesTheDirectoryList)
     drives->SetFocus();
     Press(drives, Qt::Key_Down);
     EXPECT_EQ(drives->Drive(), 'D');
-    EXPECT_EQ(dirs->Directory(), "D:\\");
+    EXPECT_EQ(dirs->Directory(), "d:\\");
     delete dirs; // the combo box forgets it
     Press(drives, Qt::Key_Up);
     EXPECT_EQ(drives->Drive(), 'C');

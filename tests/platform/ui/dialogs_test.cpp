@@ -163,9 +163,9 @@ TEST_F(DialogFixture, SelectDirectoryCreatesATypedDirectoryWithItsParents)
     std::string question;
     WhenDialog("Select Directory", [&](TForm* f) {
         auto* dirs = Child<TDirectoryListBox>(f, kDlgDirList);
-        EXPECT_EQ(dirs->Directory(), "C:\\Work");
+        EXPECT_EQ(dirs->Directory(), "c:\\Work");
         auto* edit = Child<TEdit>(f, kDlgDirEdit);
-        EXPECT_EQ(edit->Text(), "C:\\Work");
+        EXPECT_EQ(edit->Text(), "c:\\Work");
         WhenDialog("Confirm", [&](TForm* box) {
             question = Child<TLabel>(box, kDlgMessage)->Caption();
             ClickControl(Child<TButton>(box, kDlgYesButton));
@@ -181,7 +181,7 @@ TEST_F(DialogFixture, SelectDirectoryCreatesATypedDirectoryWithItsParents)
     std::string dir = "c:\\work";
     ASSERT_TRUE(SelectDirectory(dir));
     EXPECT_EQ(question, "The specified directory does not exist. Create it?");
-    EXPECT_EQ(dir, "C:\\Work\\New\\Deeper");
+    EXPECT_EQ(dir, "c:\\Work\\New\\Deeper");
     // Created with the letters typed.
     EXPECT_TRUE(testutil::fileExists(tmp / "c/Work/New/Deeper"));
 }
@@ -212,18 +212,18 @@ TEST_F(DialogFixture, SelectDirectoryByListAndDrive)
         auto* dirs = Child<TDirectoryListBox>(f, kDlgDirList);
         drives->SetFocus();
         Press(drives, Qt::Key_Down); // drive d:
-        EXPECT_EQ(dirs->Directory(), "D:\\");
+        EXPECT_EQ(dirs->Directory(), "d:\\");
         // In the list, Enter opens the highlighted directory instead of choosing.
         dirs->SetFocus();
         Press(dirs, Qt::Key_Down);
         Press(dirs, Qt::Key_Return);
-        EXPECT_EQ(dirs->Directory(), "D:\\out");
-        EXPECT_EQ(Child<TEdit>(f, kDlgDirEdit)->Text(), "D:\\out");
+        EXPECT_EQ(dirs->Directory(), "d:\\out");
+        EXPECT_EQ(Child<TEdit>(f, kDlgDirEdit)->Text(), "d:\\out");
         Press(dirs, Qt::Key_Return); // the open directory itself: chosen
     });
     std::string dir;
     ASSERT_TRUE(SelectDirectory(dir));
-    EXPECT_EQ(dir, "D:\\out");
+    EXPECT_EQ(dir, "d:\\out");
 }
 
 struct SaveFixture : DialogFixture {
@@ -308,8 +308,7 @@ TEST_F(SaveFixture, CancelKeepsTheFileName)
 TEST_F(SaveFixture, ListDirectoriesAndTypedPaths)
 {
     dlg.SetTitle("Convert");
-    std::vector<std::string> afterPattern;
-    bool errorShown = false;
+    std::vector<std::string> afterPattern, errors;
     WhenDialog("Convert", [&](TForm* f) {
         auto* edit = Child<TEdit>(f, kDlgFileNameEdit);
         auto* files = Child<TFileListBox>(f, kDlgFileList);
@@ -324,16 +323,20 @@ TEST_F(SaveFixture, ListDirectoriesAndTypedPaths)
         afterPattern = ItemsOf(files->Items());
         Type(edit, "sub");
         Press(edit, Qt::Key_Return);
-        EXPECT_EQ(Child<TDirectoryListBox>(f, kDlgDirList)->Directory(), "D:\\out\\sub");
+        EXPECT_EQ(Child<TDirectoryListBox>(f, kDlgDirList)->Directory(), "d:\\out\\sub");
         EXPECT_EQ(Child<TLabel>(f, kDlgDirLabel)->Caption(), "d:\\out\\sub");
-        // A file in a directory that is not there is refused with an error box.
-        WhenDialog("Error", [&](TForm* box) {
-            errorShown = true;
-            Press(box->ActiveControl(), Qt::Key_Return);
-        });
-        Type(edit, "c:\\nowhere\\x");
-        Press(edit, Qt::Key_Return);
-        EXPECT_EQ(ActiveDialog(), f);
+        // A file in a directory that is not there is refused with an error box, which names the
+        // directory with its drive letter in lower case whatever was typed.
+        for (const char* typed : {"c:\\nowhere\\x", "C:\\nowhere\\x", "..\\old.bmp\\x"}) {
+            WhenDialog("Error", [&](TForm* box) {
+                errors.push_back(Child<TLabel>(box, kDlgMessage)->Caption());
+                Press(box->ActiveControl(), Qt::Key_Return);
+            });
+            edit->SelectAll();
+            Type(edit, typed);
+            Press(edit, Qt::Key_Return);
+            EXPECT_EQ(ActiveDialog(), f);
+        }
         // A full path with its own extension is taken as typed.
         edit->SelectAll();
         Type(edit, "c:\\icons\\New.Icon.BMP");
@@ -341,7 +344,9 @@ TEST_F(SaveFixture, ListDirectoriesAndTypedPaths)
     });
     ASSERT_TRUE(dlg.Execute());
     EXPECT_EQ(afterPattern, std::vector<std::string>{"notes.txt"});
-    EXPECT_TRUE(errorShown);
+    EXPECT_EQ(errors,
+              (std::vector<std::string>{"Path not found: c:\\nowhere\\", "Path not found: c:\\nowhere\\",
+                                        "Path not found: d:\\out\\old.bmp\\"}));
     EXPECT_EQ(dlg.FileName(), "c:\\icons\\New.Icon.BMP");
 }
 
