@@ -12,20 +12,20 @@ bool IsGzip(const uint8_t* data, size_t size)
 
 } // namespace
 
-const char* InflateCompressedSvg(const uint8_t* data, size_t size, size_t maxBytes, std::vector<uint8_t>& out)
+std::string InflateCompressedSvg(const uint8_t* data, size_t size, size_t maxBytes, std::vector<uint8_t>& out)
 {
     out.clear();
     if (!IsGzip(data, size))
-        return nullptr;
+        return {};
     z_stream z{};
     if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
         return "compressed SVG picture cannot be inflated";
     // One byte past the bound tells a text that is too long from one that fills it exactly.
     constexpr size_t Chunk = 64 * 1024;
-    const char* failure = nullptr;
+    std::string failure;
     size_t used = 0;
     z.next_in = const_cast<Bytef*>(data);
-    for (size_t left = size; !failure;) {
+    for (size_t left = size; failure.empty();) {
         z.avail_in = static_cast<uInt>(std::min<size_t>(left, 1u << 30));
         const size_t offered = z.avail_in;
         if (out.size() - used < 1)
@@ -37,7 +37,8 @@ const char* InflateCompressedSvg(const uint8_t* data, size_t size, size_t maxByt
         used += room - z.avail_out;
         left -= offered - z.avail_in;
         if (used > maxBytes)
-            failure = "compressed SVG picture inflates past the largest SVG picture accepted";
+            failure = "compressed SVG picture inflates past the " + std::to_string(maxBytes >> 20) +
+                      " MiB an SVG picture may hold";
         else if (rc == Z_STREAM_END) {
             // Another member may follow, as gzip writes appended files; anything else after the
             // stream is ignored, as gzip does with trailing zeros.
@@ -51,10 +52,10 @@ const char* InflateCompressedSvg(const uint8_t* data, size_t size, size_t maxByt
             failure = "compressed SVG picture cannot be inflated";
     }
     inflateEnd(&z);
-    out.resize(failure ? 0 : used);
-    if (!failure && IsGzip(out.data(), out.size()))
+    out.resize(failure.empty() ? used : 0);
+    if (failure.empty() && IsGzip(out.data(), out.size()))
         failure = "SVG picture is compressed twice";
-    if (failure)
+    if (!failure.empty())
         out.clear();
     return failure;
 }

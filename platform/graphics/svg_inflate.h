@@ -5,9 +5,11 @@
 // only: the SVG renderer's process is built from this file too.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Where data begins with the gzip signature, inflates it (each member in turn) into out and
-// returns nullptr, or returns the reason it cannot: a broken stream, a text longer than
+// returns an empty string, or returns the reason it cannot: a broken stream, a text longer than
 // maxBytes, or one that is compressed again. Plain data is left as it is and out stays empty.
-const char* InflateCompressedSvg(const uint8_t* data, size_t size, size_t maxBytes, std::vector<uint8_t>& out);
+std::string InflateCompressedSvg(const uint8_t* data, size_t size, size_t maxBytes,
+                                 std::vector<uint8_t>& out);

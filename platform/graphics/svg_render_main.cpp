@@ -108,7 +108,7 @@ std::string FirstLine(const char* text)
 std::string Draw(const uint8_t* data, size_t size, uint32_t* pixels)
 {
     std::vector<uint8_t> inflated;
-    if (const char* failure = InflateCompressedSvg(data, size, MaxSvgFileBytes, inflated))
+    if (std::string failure = InflateCompressedSvg(data, size, MaxSvgFileBytes, inflated); !failure.empty())
         return failure;
     if (!inflated.empty()) {
         data = inflated.data();
@@ -226,7 +226,8 @@ int main(int argc, char** argv)
         reply.Detail = static_cast<uint32_t>(reason.size());
         if (!WriteAll(&reply, sizeof reply))
             return 0;
-        if (reply.Drawn ? !WriteAll(pixels.data(), pixels.size() * 4) : !WriteAll(reason.data(), reason.size()))
+        if (reply.Drawn ? !WriteAll(pixels.data(), pixels.size() * 4)
+                        : !WriteAll(reason.data(), reason.size()))
             return 0;
         if (reply.Retire)
             return 0;
