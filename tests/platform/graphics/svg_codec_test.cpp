@@ -37,7 +37,9 @@ TEST(SvgCodec, DrawsFiltersViewBoxesAndStrokesWherePlaced)
              "<feOffset in=\"SourceGraphic\" dx=\"10\" dy=\"6\" result=\"moved\"/>"
              "<feMerge><feMergeNode in=\"band\"/><feMergeNode in=\"moved\"/></feMerge></filter>"
              "<rect x=\"4\" y=\"4\" width=\"8\" height=\"8\" fill=\"#ff0000\" filter=\"url(#f)\"/>"),
-         [](int x, int y) { return x < 4 ? Green : In(x, 14, 22) && In(y, 10, 18) ? Red : Clear; }},
+         [](int x, int y) { return x < 4                            ? Green
+                                   : In(x, 14, 22) && In(y, 10, 18) ? Red
+                                                                    : Clear; }},
         {"a view box twice as wide as high, centred",
          Svg("width=\"32\" height=\"32\" viewBox=\"0 0 20 10\"", blueField),
          [](int, int y) { return In(y, 8, 24) ? Blue : Clear; }},
@@ -52,7 +54,9 @@ TEST(SvgCodec, DrawsFiltersViewBoxesAndStrokesWherePlaced)
          Svg("width=\"64\" height=\"32\"",
              "<rect width=\"64\" height=\"16\" fill=\"#0000ff\"/><rect y=\"16\" width=\"64\" height=\"16\" "
              "fill=\"#00ff00\"/>"),
-         [](int, int y) { return In(y, 8, 16) ? Blue : In(y, 16, 24) ? Green : Clear; }},
+         [](int, int y) { return In(y, 8, 16)    ? Blue
+                                 : In(y, 16, 24) ? Green
+                                                 : Clear; }},
         {"a stroke two pixels wide along a rectangle",
          Svg("viewBox=\"0 0 32 32\"", "<rect x=\"4\" y=\"4\" width=\"24\" height=\"24\" fill=\"none\" "
                                       "stroke=\"#000080\" stroke-width=\"2\"/>"),
@@ -63,8 +67,7 @@ TEST(SvgCodec, DrawsFiltersViewBoxesAndStrokesWherePlaced)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TIconImage icon =
-            RenderSvgAsIcon(reinterpret_cast<const uint8_t*>(c.svg.data()), c.svg.size());
+        const TIconImage icon = RenderSvgAsIcon(reinterpret_cast<const uint8_t*>(c.svg.data()), c.svg.size());
         ASSERT_TRUE(icon.HasAlpha);
         std::string wrong;
         for (int y = 0; y < TIconImage::Size; ++y)
