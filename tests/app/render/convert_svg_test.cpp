@@ -72,12 +72,15 @@ std::string BlackPngDataUrl(uint32_t side)
     };
     const auto chunk = [&](const std::string& type, const std::string& data) {
         const std::string typed = type + data;
-        const auto crc = crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
+        const auto crc =
+            crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()));
         return be(static_cast<uint32_t>(data.size())) + typed + be(static_cast<uint32_t>(crc));
     };
-    const std::string png = "\x89PNG\r\n\x1a\n" + chunk("IHDR", be(side) + be(side) + std::string("\x08\0\0\0\0", 5)) +
+    const std::string png = "\x89PNG\r\n\x1a\n" +
+                            chunk("IHDR", be(side) + be(side) + std::string("\x08\0\0\0\0", 5)) +
                             chunk("IDAT", idat) + chunk("IEND", "");
-    return "data:image/png;base64," + QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64().toStdString();
+    return "data:image/png;base64," +
+           QByteArray(png.data(), static_cast<qsizetype>(png.size())).toBase64().toStdString();
 }
 
 // gzip data of the text, with pad spaces inside a comment before its end.
@@ -123,7 +126,8 @@ bool StraceWorks()
 }
 
 // The real command, run from dir, under strace where it can trace.
-CommandRun RunCommand(const std::string& dir, const std::vector<std::string>& args, const std::string& traceFile)
+CommandRun RunCommand(const std::string& dir, const std::vector<std::string>& args,
+                      const std::string& traceFile)
 {
     std::string command = "cd " + Quote(dir) + " && ";
     if (StraceWorks())
@@ -213,8 +217,9 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
     const auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
     const Case cases[] = {
         {"fifo.svg",
-         text(Svg(Quarter + "<image xlink:href=\"" + fifo + "\" width=\"32\" height=\"32\"/><image href=\"file://" +
-                  fifo + "\" width=\"32\" height=\"32\"/>")),
+         text(Svg(Quarter + "<image xlink:href=\"" + fifo +
+                  "\" width=\"32\" height=\"32\"/><image href=\"file://" + fifo +
+                  "\" width=\"32\" height=\"32\"/>")),
          Expect::Plain},
         {"passwd.svg",
          text(Svg("<style>@import url(/etc/passwd);</style>" + Quarter +
@@ -243,8 +248,10 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
          Expect::Inflated},
         {"imagebomb.svg", text(Svg(Quarter + imageBomb)), Expect::BlackOrOverBudget},
         {"stops.svg",
-         text(Svg("<linearGradient id=\"g\">" + stops + "</linearGradient>"
-                  "<rect width=\"8\" height=\"8\" fill=\"url(#g)\"/>" + Quarter)),
+         text(Svg("<linearGradient id=\"g\">" + stops +
+                  "</linearGradient>"
+                  "<rect width=\"8\" height=\"8\" fill=\"url(#g)\"/>" +
+                  Quarter)),
          Expect::PlainOrOverBudget},
         {"deep.svg", text(Svg(deep)), Expect::Unreadable},
         {"huge.svg",
@@ -260,10 +267,10 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
         tmp.write(std::string("in/") + c.name, c.bytes);
     tmp.mkdir("out1");
     tmp.mkdir("out2");
-    const CommandRun first = RunCommand(tmp / "cwd1/in", {"--jobs", "4", "--output", tmp / "out1", tmp / "in"},
-                                 tmp / "trace1");
-    const CommandRun second = RunCommand(tmp / "cwd2/in", {"--output", tmp / "out2", tmp / "in/relative.svg"},
-                                  tmp / "trace2");
+    const CommandRun first =
+        RunCommand(tmp / "cwd1/in", {"--jobs", "4", "--output", tmp / "out1", tmp / "in"}, tmp / "trace1");
+    const CommandRun second =
+        RunCommand(tmp / "cwd2/in", {"--output", tmp / "out2", tmp / "in/relative.svg"}, tmp / "trace2");
     EXPECT_EQ(first.Status, ExitIncomplete) << first.Err;
     EXPECT_EQ(second.Status, ExitConverted) << second.Err;
 
@@ -276,7 +283,8 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string reason = ReasonFor(first.Err, tmp / ("in/" + std::string(c.name)));
-        const std::string glyph = tmp / ("out1/" + std::string(c.name).substr(0, std::strlen(c.name) - 4) + ".bmp");
+        const std::string glyph =
+            tmp / ("out1/" + std::string(c.name).substr(0, std::strlen(c.name) - 4) + ".bmp");
         const bool drawn = reason.empty() && testutil::fileExists(glyph);
         switch (c.expect) {
         case Expect::Plain:
@@ -341,8 +349,9 @@ std::vector<pid_t> Renderers()
 TEST(ConvertSvg, ARendererKilledInARunIsReplacedAndTheRunGoesOn)
 {
     TempDir tmp;
-    const std::string blurred = Svg("<filter id=\"b\"><feGaussianBlur stdDeviation=\"3\"/></filter>"
-                                    "<circle cx=\"16\" cy=\"16\" r=\"10\" fill=\"#800000\" filter=\"url(#b)\"/>");
+    const std::string blurred =
+        Svg("<filter id=\"b\"><feGaussianBlur stdDeviation=\"3\"/></filter>"
+            "<circle cx=\"16\" cy=\"16\" r=\"10\" fill=\"#800000\" filter=\"url(#b)\"/>");
     constexpr int Count = 400;
     for (int i = 0; i < Count; ++i)
         tmp.write("in/p" + std::to_string(i) + ".svg", blurred);
@@ -360,7 +369,8 @@ TEST(ConvertSvg, ARendererKilledInARunIsReplacedAndTheRunGoesOn)
         }
     });
     std::ostringstream out, err;
-    const int status = RunConvert({"--jobs", "1", "--output", tmp / "out", tmp / "in"}, ConvertStreams{out, err});
+    const int status =
+        RunConvert({"--jobs", "1", "--output", tmp / "out", tmp / "in"}, ConvertStreams{out, err});
     done = true;
     killer.join();
     ASSERT_NE(killed, 0) << "the run ended before a renderer could be killed";
