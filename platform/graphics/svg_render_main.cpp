@@ -75,33 +75,37 @@ uint64_t MappedBytes()
     return got == 1 ? pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// Lowers a limit, never past one the process was given.
 void LowerLimit(int resource, rlim_t value)
 {
     rlimit r{};
     if (getrlimit(resource, &r) != 0)
         return;
-    r.rlim_cur = r.rlim_max == RLIM_INFINITY ? value : std::min(value, r.rlim_max);
+    r.rlim_cur = std::min(value, r.rlim_cur);
     setrlimit(resource, &r);
 }
 
-// Processor time for one document, counted on top of what the process has used so far; the
-// kernel counts whole seconds, so the limit is the budget rounded up and one second more (the
-// converter's own clock ends a document at the budget: this one holds where that cannot).
-void LimitProcessorTimeForOneDocument()
+// Processor time for one document, counted on top of what the process has used so far and
+// raised again for the next (within what the process was given, given): the kernel counts whole
+// seconds, so the limit is the budget rounded up, and a second more for the seconds counted so
+// far. The converter's own clock ends a document at the budget; this one holds where that
+// cannot.
+void LimitProcessorTimeForOneDocument(rlim_t given)
 {
     rusage used{};
     getrusage(RUSAGE_SELF, &used);
     const auto seconds = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec);
-    LowerLimit(RLIMIT_CPU, seconds + 1 + (SvgTimeBudgetMilliseconds + 999) / 1000 + 1);
+    rlimit r{};
+    if (getrlimit(RLIMIT_CPU, &r) != 0)
+        return;
+    r.rlim_cur = std::min({given, r.rlim_max, seconds + 1 + (SvgTimeBudgetMilliseconds + 999) / 1000});
+    setrlimit(RLIMIT_CPU, &r);
 }
 
 std::string FirstLine(const char* text)
 {
     std::string s = text ? text : "";
-    s = s.substr(0, s.find('\n'));
-    if (s.size() > svgwire::MaxDetail)
-        s.resize(svgwire::MaxDetail);
-    return s;
+    return s.substr(0, s.find('\n'));
 }
 
 // Draws a document into pixels (straight alpha), or says why it cannot.
@@ -190,6 +194,8 @@ int main(int argc, char** argv)
         std::vector<uint32_t> pixels(Side * Side);
         Draw(reinterpret_cast<const uint8_t*>(warmUp), sizeof warmUp - 1, pixels.data());
     }
+    rlimit cpu{};
+    getrlimit(RLIMIT_CPU, &cpu);
     const uint64_t startBytes = MappedBytes();
     if (startBytes)
         LowerLimit(RLIMIT_AS, static_cast<rlim_t>(startBytes + SvgMemoryBudgetBytes));
@@ -212,9 +218,11 @@ int main(int argc, char** argv)
             if (!ReadAll(document.data(), size))
                 return 0;
         }
-        LimitProcessorTimeForOneDocument();
+        LimitProcessorTimeForOneDocument(cpu.rlim_cur);
         if (reason.empty())
             reason = Draw(document.data(), document.size(), pixels.data());
+        if (reason.size() > svgwire::MaxDetail)
+            reason.resize(svgwire::MaxDetail);
         if (document.capacity() > (1u << 20))
             std::vector<uint8_t>().swap(document);
         malloc_trim(0);

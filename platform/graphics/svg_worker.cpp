@@ -59,7 +59,7 @@ TIo Exchange(int fd, TTransfer& t, Clock::time_point deadline)
             return TIo::TimedOut;
         pollfd p{fd, static_cast<short>(POLLIN | (t.OutLeft ? POLLOUT : 0)), 0};
         const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
-        if (ready < 0 && errno != EINTR)
+        if ((ready < 0 && errno != EINTR) || (ready > 0 && (p.revents & POLLNVAL)))
             return TIo::Ended;
         if (ready <= 0)
             continue;
