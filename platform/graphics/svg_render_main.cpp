@@ -163,6 +163,17 @@ std::string Draw(const uint8_t* data, size_t size, uint32_t* pixels)
 
 } // namespace
 
+// A sanitized build's renderer fails an allocation past its limit as the plain one does (the
+// caller of malloc sees it), so that a picture over budget reads the same in every build.
+extern "C" const char* __asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+extern "C" const char* __tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 int main(int argc, char** argv)
 {
     // Started by the converter: the socket on standard input, nothing else open past standard

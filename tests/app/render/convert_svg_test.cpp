@@ -132,8 +132,9 @@ CommandRun RunCommand(const std::string& dir, const std::vector<std::string>& ar
     std::string command = "cd " + Quote(dir) + " && ";
     // LeakSanitizer cannot work under a tracer, and would end a sanitized build's run failed.
     if (StraceWorks())
-        command += "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -e trace=%file,%network -o " +
-                   Quote(traceFile) + " ";
+        command +=
+            "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -e trace=%file,%network -o " +
+            Quote(traceFile) + " ";
     command += Quote(std::string(PIXMORPH_BINARY_DIR) + "/pixmorph-convert");
     for (const std::string& a : args)
         command += " " + Quote(a);
