@@ -191,6 +191,13 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
     tmp.write("in/good.ico", iconfactory::BuildIco({iconfactory::SolidEntry(32, 32, 4, 0xFF0000FFu)}));
     tmp.write("in/plain.svg", Svg(Quarter));
     tmp.write("in/black.svg", Svg("<rect width=\"32\" height=\"32\"/>"));
+    tmp.write("in/green.svg", Svg("<rect width=\"32\" height=\"32\" fill=\"#00ff00\"/>"));
+    const std::vector<uint8_t> greenPng = Png(0xFF00FF00u);
+    const std::string greenUrl =
+        "data:image/png;base64," +
+        QByteArray(reinterpret_cast<const char*>(greenPng.data()), static_cast<qsizetype>(greenPng.size()))
+            .toBase64()
+            .toStdString();
 
     const std::string fifo = tmp / "decoy-fifo.png";
     std::string manyLinks, imageBomb, stops;
@@ -211,7 +218,9 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
     for (int i = 0; i < 100000; ++i)
         deep += "</g>";
 
-    enum class Expect { Plain, Unreadable, Inflated, PlainOrOverBudget, BlackOrOverBudget };
+    // An image too large for the budget may also be left out by the renderer, which leaves the
+    // rest of the picture as it is.
+    enum class Expect { Plain, Green, Unreadable, Inflated, PlainOrOverBudget, DrawnOrOverBudget };
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -249,7 +258,9 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
         {"gzipbomb.svg",
          Gzip("<svg " + Ns + " viewBox=\"0 0 32 32\">" + Quarter + "<!--", 48u << 20, "--></svg>"),
          Expect::Inflated},
-        {"imagebomb.svg", text(Svg(Quarter + imageBomb)), Expect::BlackOrOverBudget},
+        {"inlined.svg", text(Svg(Quarter + "<image href=\"" + greenUrl + "\" width=\"32\" height=\"32\"/>")),
+         Expect::Green},
+        {"imagebomb.svg", text(Svg(Quarter + imageBomb)), Expect::DrawnOrOverBudget},
         {"stops.svg",
          text(Svg("<linearGradient id=\"g\">" + stops +
                   "</linearGradient>"
@@ -278,9 +289,11 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
     EXPECT_EQ(second.Status, ExitConverted) << second.Err;
 
     const std::vector<uint8_t> plain = testutil::readFile(tmp / "out1/plain.bmp"),
-                               black = testutil::readFile(tmp / "out1/black.bmp");
+                               black = testutil::readFile(tmp / "out1/black.bmp"),
+                               green = testutil::readFile(tmp / "out1/green.bmp");
     ASSERT_FALSE(plain.empty()) << first.Err;
     ASSERT_NE(plain, black);
+    ASSERT_NE(plain, green);
     EXPECT_TRUE(testutil::fileExists(tmp / "out1/good.bmp"));
     EXPECT_EQ(testutil::readFile(tmp / "out2/relative.bmp"), plain);
     for (const Case& c : cases) {
@@ -291,8 +304,9 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
         const bool drawn = reason.empty() && testutil::fileExists(glyph);
         switch (c.expect) {
         case Expect::Plain:
+        case Expect::Green:
             EXPECT_EQ(reason, "");
-            EXPECT_EQ(testutil::readFile(glyph), plain);
+            EXPECT_EQ(testutil::readFile(glyph), c.expect == Expect::Plain ? plain : green);
             break;
         case Expect::Unreadable:
             EXPECT_TRUE(Has(reason, "SVG picture cannot be read: ")) << reason;
@@ -301,9 +315,10 @@ TEST(ConvertSvg, HostilePicturesDrawFromTheirOwnBytesWithinTheBudget)
             EXPECT_EQ(reason, "compressed SVG picture inflates past the 16 MiB an SVG picture may hold");
             break;
         case Expect::PlainOrOverBudget:
-        case Expect::BlackOrOverBudget:
+        case Expect::DrawnOrOverBudget:
             if (drawn) {
-                EXPECT_EQ(testutil::readFile(glyph), c.expect == Expect::PlainOrOverBudget ? plain : black);
+                const std::vector<uint8_t> made = testutil::readFile(glyph);
+                EXPECT_TRUE(made == plain || (c.expect == Expect::DrawnOrOverBudget && made == black));
             } else {
                 EXPECT_TRUE(OverBudget(reason)) << reason;
             }
