@@ -467,9 +467,6 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     }
     const Options& o = *parsed;
     std::vector<Task> tasks = planTasks(o);
-    if (std::any_of(tasks.begin(), tasks.end(),
-                    [](const Task& t) { return !t.Known && MatchesMask(baseName(t.Input), "*.svg"); }))
-        PrepareSvgRendering();
 
     std::vector<Outcome> outcomes(tasks.size(), Outcome::Converted);
     Reporter reporter(streams, tasks.size());

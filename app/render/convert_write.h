@@ -29,6 +29,9 @@
 //
 // Files are created with mode 0666, less the umask applied by the system; a replaced regular
 // file's permissions are kept. Nothing here changes process-wide state once jobs run.
+//
+// Processes are not threads: beside these, the jobs draw SVG pictures in renderer processes
+// (platform/graphics/svg_worker.h), at most one a job, each ended with its job's thread.
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>

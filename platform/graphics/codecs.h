@@ -44,6 +44,10 @@ inline constexpr uint64_t MaxBmpFileBytes = 14 + 124 + 12 + 1024 + (256ull << 20
 inline constexpr uint64_t MaxPngFileBytes = 320ull << 20;
 inline constexpr uint64_t MaxIcoFileBytes = 6 + 16ull * 65535 + MaxPngFileBytes;
 inline constexpr uint64_t MaxSvgFileBytes = 16ull << 20;
+// What drawing one SVG document may cost (the budget of any one file): memory beyond what the
+// renderer holds when it starts, and time from handing it the document to the picture's return.
+inline constexpr uint64_t SvgMemoryBudgetBytes = 256ull << 20;
+inline constexpr long SvgTimeBudgetMilliseconds = 1000;
 
 // Any is a bitmap or an icon, as a picture loads them.
 enum class TImageFileKind { Bmp, Ico, Png, Svg, Any };
@@ -131,12 +135,14 @@ std::optional<TIconImage> DecodeIcoInParts(uint64_t size, const TFileReadAt& rea
 // Raises EInvalidGraphic for anything that is not a PNG file within the decoders' limits.
 TIconImage DecodePngAsIcon(const uint8_t* data, size_t size);
 
-// Readies RenderSvgAsIcon for text in pictures where the process has no application object (the
-// batch converter): call it once on the main thread before any rendering.
-void PrepareSvgRendering();
-// Renders an SVG document at 32 x 32 (its view box scaled to fill the square) into an alpha
-// image, transparent where the picture leaves the ground bare. Raises EInvalidGraphic for a
-// document that cannot be read.
+// Renders an SVG document (plain or gzip-compressed) into an alpha image, transparent where the
+// picture leaves the ground bare: librsvg draws the whole document into a 32 x 32 viewport, its
+// view box fitted with the aspect kept and aligned by its preserveAspectRatio (centred unless it
+// says otherwise). The document is drawn from its own bytes alone: no file, device or network
+// reference in it is ever opened, only images inlined as data: URLs are drawn. It is drawn in a
+// renderer process of the calling thread's (svg_worker.h), held to SvgMemoryBudgetBytes and
+// SvgTimeBudgetMilliseconds. Raises EInvalidGraphic with the reason for a document that cannot be
+// read or drawn or is over a budget; the renderer is started again for the next one.
 TIconImage RenderSvgAsIcon(const uint8_t* data, size_t size);
 
 // Draws an icon image with its top-left corner at (x, y) of an opaque buffer, the way the

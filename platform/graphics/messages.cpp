@@ -4,6 +4,6 @@
 
 void SilenceLibraryMessages()
 {
-    // Qt's own warnings, the SVG renderer's among them, would otherwise land among the reports.
+    // Qt's own warnings would otherwise land among the reports.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }

@@ -16,6 +16,7 @@ cmake --install "$build" --prefix "$work/p" >/dev/null || fail "cmake --install"
 id=org.pixmorph.Pixmorph
 expected="bin/pixmorph
 bin/pixmorph-convert
+lib/pixmorph/pixmorph-svg-render
 share/applications/$id.desktop
 share/doc/pixmorph/changelog.gz
 share/doc/pixmorph/copyright

@@ -55,12 +55,13 @@ image = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 32, 0, 0, 0, 0, 0, 0) + rows 
 open(sys.argv[1], "wb").write(struct.pack("<HHH", 0, 1, 1)
     + struct.pack("<BBBBHHII", 32, 32, 0, 0, 1, 32, len(image), 22) + image)
 PY
-# A tree of the three kinds; the SVG holds text, which needs Qt's fonts without a display.
+# A tree of the three kinds; the SVG holds text. The installed converter draws it with the
+# renderer installed beside it (no PIXMORPH_SVG_RENDERER names another).
 mkdir -p "$work/c/icons/more/svg"
 cp "$(dirname "$0")/../../data/icons/hicolor/48x48/apps/org.pixmorph.Pixmorph.png" "$work/c/icons/more/logo.png"
 printf '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32"><text x="2" y="20" font-size="12">Ab</text><path d="M2 30h28" stroke="#800000"/></svg>' \
     >"$work/c/icons/more/svg/text.svg"
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$bin/pixmorph-convert" --recursive --size 16x20 \
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u PIXMORPH_SVG_RENDERER "$bin/pixmorph-convert" --recursive --size 16x20 \
     --output "$work/out" "$work/c/icons" || fail "installed converter"
 "$build/pixmorph-convert" --recursive --size 16x20 --output "$work/ref" "$work/c/icons" || fail "build tree's converter"
 for glyph in apple.bmp more/logo.bmp more/svg/text.bmp; do

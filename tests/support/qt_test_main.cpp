@@ -33,6 +33,10 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifdef PIXMORPH_SVG_RENDERER_FOR_TESTS
+    // SVG pictures are drawn by the build's renderer: a test program has none beside it.
+    setenv("PIXMORPH_SVG_RENDERER", PIXMORPH_SVG_RENDERER_FOR_TESTS, 0);
+#endif
     QApplication app(argc, argv);
 #ifdef PIXMORPH_TEST_REGISTRATION
     PIXMORPH_TEST_REGISTRATION();

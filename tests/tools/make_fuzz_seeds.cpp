@@ -194,20 +194,72 @@ Seeds CatalogueSeeds()
     return seeds;
 }
 
+// Documents that reach the renderer's filters, gradients, text, clipping, inlined images and
+// references, plain and compressed.
+Seeds SvgSeeds()
+{
+    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    const std::string ns =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" ";
+    // A 1 x 1 red PNG.
+    const std::string png =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+    Seeds seeds;
+    seeds.emplace_back("filter.svg",
+                       text(ns + "viewBox=\"0 0 32 32\"><filter id=\"f\"><feGaussianBlur stdDeviation=\"2\"/>"
+                                 "<feOffset dx=\"2\" dy=\"3\"/></filter><rect x=\"4\" y=\"4\" width=\"20\" "
+                                 "height=\"20\" fill=\"#c00\" filter=\"url(#f)\"/></svg>"));
+    seeds.emplace_back("gradient.svg",
+                       text(ns + "width=\"64\" height=\"32\"><defs><linearGradient id=\"g\">"
+                                 "<stop offset=\"0\" stop-color=\"#00f\"/><stop offset=\"1\" "
+                                 "stop-color=\"#ff0\" stop-opacity=\".5\"/></linearGradient><clipPath "
+                                 "id=\"c\"><circle cx=\"32\" cy=\"16\" r=\"14\"/></clipPath></defs>"
+                                 "<rect width=\"64\" height=\"32\" fill=\"url(#g)\" "
+                                 "clip-path=\"url(#c)\"/></svg>"));
+    seeds.emplace_back("text.svg",
+                       text(ns + "viewBox=\"0 0 32 32\" preserveAspectRatio=\"xMinYMax slice\"><text x=\"2\" "
+                                 "y=\"20\" font-size=\"12\" stroke=\"#800\">Ab</text><use "
+                                 "xlink:href=\"#t\"/><path id=\"t\" d=\"M2 30h28\" stroke=\"#080\"/></svg>"));
+    seeds.emplace_back("image.svg",
+                       text(ns +
+                            "viewBox=\"0 0 2 2\"><mask id=\"m\"><rect width=\"1\" height=\"2\" "
+                            "fill=\"#fff\"/></mask><image width=\"2\" height=\"2\" mask=\"url(#m)\" "
+                            "xlink:href=\"data:image/png;base64," +
+                            png +
+                            "\"/><image "
+                            "href=\"other.png\" width=\"1\" height=\"1\"/></svg>"));
+    // The text document compressed, as in an .svgz file: gzip header, stored block, trailer.
+    std::vector<uint8_t> gz = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
+    const std::vector<uint8_t> plain = seeds[2].second;
+    gz.push_back(1);
+    gz.push_back(static_cast<uint8_t>(plain.size()));
+    gz.push_back(static_cast<uint8_t>(plain.size() >> 8));
+    gz.push_back(static_cast<uint8_t>(~plain.size()));
+    gz.push_back(static_cast<uint8_t>(~plain.size() >> 8));
+    gz.insert(gz.end(), plain.begin(), plain.end());
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint8_t b : plain) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    crc = ~crc;
+    for (uint32_t v : {crc, static_cast<uint32_t>(plain.size())})
+        for (int k = 0; k < 4; ++k)
+            gz.push_back(static_cast<uint8_t>(v >> (8 * k)));
+    seeds.emplace_back("text.svgz", gz);
+    return seeds;
+}
+
 struct Target {
     const char* Name;
     Seeds (*Make)();
 };
 
 const Target kTargets[] = {
-    {"fuzz_bmp", BmpSeeds},
-    {"fuzz_ico", IcoSeeds},
-    {"fuzz_png", PngSeeds},
-    {"fuzz_convert", IcoSeeds},
-    {"fuzz_catalogue", CatalogueSeeds},
-    {"fuzz_ini", IniSeeds},
-    {"fuzz_formreader", FormSeeds},
-    {"fuzz_mainwindow", MainWindowSeeds},
+    {"fuzz_bmp", BmpSeeds}, {"fuzz_ico", IcoSeeds},         {"fuzz_png", PngSeeds},
+    {"fuzz_svg", SvgSeeds}, {"fuzz_convert", IcoSeeds},     {"fuzz_catalogue", CatalogueSeeds},
+    {"fuzz_ini", IniSeeds}, {"fuzz_formreader", FormSeeds}, {"fuzz_mainwindow", MainWindowSeeds},
 };
 
 } // namespace
