@@ -14,6 +14,12 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
 
+namespace {
+// A form takes the keyboard when it is activated with no control to give it to, never from a
+// click: a click on its background leaves the focus with the control that has it.
+constexpr Qt::FocusPolicy kFormFocus = Qt::TabFocus;
+} // namespace
+
 TFormFrame::TFormFrame(TForm* form) : QWidget(nullptr), form_(form)
 {
     setMouseTracking(true);
@@ -116,7 +122,7 @@ TForm::TForm(TComponent* owner) : TCustomControl(owner)
 {
     frame_ = new TFormFrame(this);
     widget_->setParent(frame_);
-    widget_->setFocusPolicy(Qt::StrongFocus);
+    widget_->setFocusPolicy(kFormFocus);
     widget_->show();
     visible_ = false;
     SetParentFont(false);
@@ -361,7 +367,7 @@ void TForm::CreateWnd()
     TCustomControl::CreateWnd();
     widget_->setEnabled(true);
     frame_->setEnabled(!(Params().Style & WS_DISABLED));
-    widget_->setFocusPolicy(Qt::StrongFocus);
+    widget_->setFocusPolicy(kFormFocus);
     frame_->setWindowTitle(QString::fromStdString(Caption()));
     ApplyWindowFlags();
 }
