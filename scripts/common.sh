@@ -5,7 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PIXMORPH_BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev qt6-svg-dev qt6-qpa-plugins libpng-dev libdeflate-dev libgl-dev libvulkan-dev libxkbcommon-dev
+    qt6-base-dev qt6-svg-dev qt6-qpa-plugins libpng-dev libdeflate-dev libgl-dev libvulkan-dev libxkbcommon-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core xfonts-base
 )

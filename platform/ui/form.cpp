@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include "platform/ui/application.h"
 #include "platform/ui/formreader.h"
@@ -194,6 +195,9 @@ void TForm::ApplyWindowFlags()
     bool hasMargins = margins_.Left || margins_.Top || margins_.Right || margins_.Bottom;
     if (borderStyle_ == bsNone || popup || hasMargins || ncPainter_) {
         f |= Qt::FramelessWindowHint;
+        // A tool window is one the window manager keeps with the window it is transient for.
+        if (ownedPopup_)
+            f |= Qt::Tool;
     } else {
         f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (borderIcons_ & biSystemMenu)
@@ -220,6 +224,28 @@ void TForm::ApplyWindowFlags()
         frame_->setMinimumSize(0, 0);
         frame_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+}
+
+void TForm::SetOwnerWindow(TFormFrame* owner)
+{
+    const bool popup = borderStyle_ == bsNone ||
+                       (HandleAllocated() && (Params().Style & WS_POPUP) && !(Params().Style & WS_CAPTION));
+    if (ownedPopup_ != (owner && popup)) {
+        ownedPopup_ = owner && popup;
+        if (!frame_->isVisible())
+            ApplyWindowFlags();
+    }
+    if (!owner) {
+        if (QWindow* w = frame_->windowHandle())
+            w->setTransientParent(nullptr);
+        return;
+    }
+    // Without its own window there is nothing to tie: the window exists from here on.
+    frame_->winId();
+    if (QWindow* w = frame_->windowHandle())
+        w->setTransientParent(owner->windowHandle());
+    if (ownedPopup_ && !frame_->isVisible())
+        KeepOffTaskbar(frame_);
 }
 
 void TForm::SetActiveControl(TWinControl* c)
@@ -607,11 +633,17 @@ TModalResult TForm::ShowModal()
     // Without a window manager nobody hands the focus back when the modal window goes: the
     // window that was active before is made active again here.
     QPointer<QWidget> previous = QApplication::activeWindow();
+    // The window that opened the form owns it: the active one, else the main form.
+    TFormFrame* owner = dynamic_cast<TFormFrame*>(previous.data());
+    if (!owner && Application && Application->MainForm())
+        owner = Application->MainForm()->frame_;
+    SetOwnerWindow(owner && owner != frame_ && owner->isVisible() ? owner : nullptr);
     auto restore = [&] {
         modal_ = false;
         // Qt keeps a visible window in its modal list; it changes modality only while hidden.
         Hide();
         frame_->setWindowModality(Qt::NonModal);
+        SetOwnerWindow(nullptr);
         for (TForm* f : disabled)
             if (Screen && std::find(Screen->forms_.begin(), Screen->forms_.end(), f) != Screen->forms_.end())
                 f->SetEnabled(true);
