@@ -11,8 +11,9 @@ PIXMORPH_BUILD_PACKAGES=(
 )
 PIXMORPH_RUN_PACKAGES=(xvfb x11vnc)
 PIXMORPH_PACKAGE_PACKAGES=(dpkg-dev file lintian)
-# python3-pil: the Pillow peer of bench/convert_compare.sh.
-PIXMORPH_TEST_PACKAGES=(clang-format xvfb xdotool x11vnc x11-utils clang libclang-rt-14-dev python3-pil
+# python3-pil: the Pillow peer of bench/convert_compare.sh; twm: the framing window manager of
+# tests/e2e/window_manager.sh.
+PIXMORPH_TEST_PACKAGES=(clang-format xvfb xdotool x11vnc x11-utils twm clang libclang-rt-14-dev python3-pil
     desktop-file-utils appstream man-db "${PIXMORPH_PACKAGE_PACKAGES[@]}")
 
 # Installs the Debian packages that are missing; as another user than root it names them and
