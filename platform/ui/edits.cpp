@@ -94,16 +94,19 @@ std::string TEdit::SelText() const
     return Text().substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength()));
 }
 
+std::string TEdit::Fitting(const std::string& s) const
+{
+    if (maxLength_ <= 0)
+        return s;
+    // Room left once the selection is gone, in characters.
+    size_t kept = TextLength(Text()) - TextLength(SelText());
+    size_t room = kept >= static_cast<size_t>(maxLength_) ? 0 : maxLength_ - kept;
+    return CutText(s, room);
+}
+
 void TEdit::SetSelText(const std::string& s)
 {
-    std::string insert = s;
-    if (maxLength_ > 0) {
-        // Room left once the selection is gone, in characters.
-        size_t kept = TextLength(Text()) - TextLength(SelText());
-        size_t room = kept >= static_cast<size_t>(maxLength_) ? 0 : maxLength_ - kept;
-        insert = CutText(insert, room);
-    }
-    Replace(SelStart(), SelStart() + SelLength(), insert);
+    Replace(SelStart(), SelStart() + SelLength(), Fitting(s));
 }
 
 void TEdit::CopyToClipboard()
@@ -339,9 +342,7 @@ void TEdit::KeyPress(char& key)
     // Control characters (Backspace, Enter, Escape, Ctrl+letter) are not text.
     if (ch < 0x20 || ch == 0x7F || readOnly_)
         return;
-    std::string insert = Utf8OfLatin1(ch);
-    if (maxLength_ > 0 && TextLength(Text()) - TextLength(SelText()) >= static_cast<size_t>(maxLength_))
-        insert.clear();
+    const std::string insert = Fitting(Utf8OfLatin1(ch));
     if (!insert.empty() || SelLength() > 0)
         Replace(SelStart(), SelStart() + SelLength(), insert, true);
     key = 0;

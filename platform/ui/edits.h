@@ -59,6 +59,8 @@ private:
     int XOfPos(int pos);
     void MoveCaret(int pos, bool extend);
     void ScrollToCaret();
+    // s cut to the room MaxLength leaves once the selection is gone.
+    std::string Fitting(const std::string& s) const;
     void Replace(int from, int to, const std::string& with, bool typed = false);
     // What Undo brings back: the text and selection before the last change.
     struct TState {

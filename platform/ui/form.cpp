@@ -191,9 +191,8 @@ void TForm::SetFormStyle(TFormStyle s)
 void TForm::ApplyWindowFlags()
 {
     Qt::WindowFlags f = Qt::Window;
-    bool popup = HandleAllocated() && (Params().Style & WS_POPUP) && !(Params().Style & WS_CAPTION);
     bool hasMargins = margins_.Left || margins_.Top || margins_.Right || margins_.Bottom;
-    if (borderStyle_ == bsNone || popup || hasMargins || ncPainter_) {
+    if (Captionless() || hasMargins || ncPainter_) {
         f |= Qt::FramelessWindowHint;
         // A tool window is one the window manager keeps with the window it is transient for.
         if (ownedPopup_)
@@ -226,12 +225,17 @@ void TForm::ApplyWindowFlags()
     }
 }
 
+bool TForm::Captionless() const
+{
+    return borderStyle_ == bsNone ||
+           (HandleAllocated() && (Params().Style & WS_POPUP) && !(Params().Style & WS_CAPTION));
+}
+
 void TForm::SetOwnerWindow(TFormFrame* owner)
 {
-    const bool popup = borderStyle_ == bsNone ||
-                       (HandleAllocated() && (Params().Style & WS_POPUP) && !(Params().Style & WS_CAPTION));
-    if (ownedPopup_ != (owner && popup)) {
-        ownedPopup_ = owner && popup;
+    const bool popup = owner && Captionless();
+    if (ownedPopup_ != popup) {
+        ownedPopup_ = popup;
         if (!frame_->isVisible())
             ApplyWindowFlags();
     }

@@ -135,6 +135,8 @@ protected:
 
 private:
     void ApplyWindowFlags();
+    // A window without a caption: bsNone, or a pop-up window style asked for in CreateParams.
+    bool Captionless() const;
     // Ties the form, while it runs modal, to the window that opened it (a null owner unties it):
     // the window manager keeps it with that window, and a pop-up form off task bars and pagers.
     void SetOwnerWindow(TFormFrame* owner);
