@@ -362,6 +362,9 @@ void TMainForm::GridDrawCell(TObject*, int Col, int Row, TRect Rect, unsigned)
         c.StretchDraw(::Rect(Rect.Left + 8, Rect.Top + 2, Rect.Right - 8, Rect.Top + 34), image);
     const std::string& name = Catalogue->Name(index);
     const int x = 24 - c.TextWidth(name) / 2;
+    // The grid prepares a selected cell without the focus in the highlight colours, but the
+    // cell is white by now: its name keeps the grid's own font colour, which shows on white.
+    c.Font().SetColor(Grid->Font()->Color());
     c.SetBackgroundMode(bmOpaque);
     c.TextOut(Rect.Left + x, Rect.Top + 34, name);
 }

@@ -5,15 +5,15 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PIXMORPH_BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev qt6-qpa-plugins librsvg2-dev libpng-dev libdeflate-dev libgl-dev libvulkan-dev libxkbcommon-dev
+    qt6-base-dev qt6-qpa-plugins librsvg2-dev libpng-dev libdeflate-dev libgl-dev libvulkan-dev libxkbcommon-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core xfonts-base
 )
 PIXMORPH_RUN_PACKAGES=(xvfb x11vnc)
 PIXMORPH_PACKAGE_PACKAGES=(dpkg-dev file lintian)
 # python3-pil: the Pillow peer of bench/convert_compare.sh; strace: the SVG tests watch what the
-# converter opens.
-PIXMORPH_TEST_PACKAGES=(clang-format strace xvfb xdotool x11vnc x11-utils clang libclang-rt-14-dev python3-pil
+# converter opens; twm: the framing window manager of tests/e2e/window_manager.sh.
+PIXMORPH_TEST_PACKAGES=(clang-format strace xvfb xdotool x11vnc x11-utils twm clang libclang-rt-14-dev python3-pil
     desktop-file-utils appstream man-db "${PIXMORPH_PACKAGE_PACKAGES[@]}")
 
 # Installs the Debian packages that are missing; as another user than root it names them and

@@ -331,8 +331,11 @@ bool TKSTransForm::NonClientMessage(TMessage& msg)
             pressedInside_ = true;
             Changed();
         } else if (BarRect().Contains(p)) {
+            // Taken from the form's own corner, the one a move places: that is the corner of a
+            // window manager's frame where there is one, so the window follows the pointer
+            // exactly, framed or not.
             dragging_ = true;
-            dragOffset_ = p;
+            dragOffset_ = Point(screen.X - form_->Left(), screen.Y - form_->Top());
         }
         return true;
     case WM_NCMOUSEMOVE:

@@ -73,6 +73,18 @@ bool TClipboard::GetBitmap(TBitmap& out) const
     return true;
 }
 
+std::string TClipboard::AsText() const
+{
+    QClipboard* board = Board();
+    return board ? board->text().toStdString() : std::string();
+}
+
+void TClipboard::SetAsText(const std::string& text)
+{
+    if (QClipboard* board = Board())
+        board->setText(QString::fromStdString(text));
+}
+
 void TClipboard::Clear()
 {
     if (QClipboard* board = Board())

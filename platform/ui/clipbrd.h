@@ -1,6 +1,8 @@
 #pragma once
 // The desktop clipboard. A bitmap put on it is a real image there, which other programs can
 // paste.
+#include <string>
+
 class TBitmap;
 
 enum : int { CF_TEXT = 1, CF_BITMAP = 2 };
@@ -14,6 +16,9 @@ public:
     bool HasFormat(int format) const;
     // The clipboard's image as a bitmap; false (and out untouched) when it holds none.
     bool GetBitmap(TBitmap& out) const;
+    // The clipboard's text (UTF-8), empty when it holds none; SetAsText replaces what was there.
+    std::string AsText() const;
+    void SetAsText(const std::string& text);
     void Clear();
 };
 

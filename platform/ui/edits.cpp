@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "platform/dos/shortstr.h"
 #include "platform/graphics/graphics.h"
+#include "platform/ui/clipbrd.h"
 #include "platform/ui/formreader.h"
 #include "platform/ui/stdpaint_p.h"
 
@@ -74,6 +75,7 @@ void TEdit::SetSelStart(int pos)
 {
     pos = std::clamp(pos, 0, static_cast<int>(Text().size()));
     anchor_ = caret_ = pos;
+    typing_ = false;
     ScrollToCaret();
     Invalidate();
 }
@@ -92,16 +94,61 @@ std::string TEdit::SelText() const
     return Text().substr(static_cast<size_t>(SelStart()), static_cast<size_t>(SelLength()));
 }
 
+std::string TEdit::Fitting(const std::string& s) const
+{
+    if (maxLength_ <= 0)
+        return s;
+    // Room left once the selection is gone, in characters.
+    size_t kept = TextLength(Text()) - TextLength(SelText());
+    size_t room = kept >= static_cast<size_t>(maxLength_) ? 0 : maxLength_ - kept;
+    return CutText(s, room);
+}
+
 void TEdit::SetSelText(const std::string& s)
 {
-    std::string insert = s;
-    if (maxLength_ > 0) {
-        // Room left once the selection is gone, in characters.
-        size_t kept = TextLength(Text()) - TextLength(SelText());
-        size_t room = kept >= static_cast<size_t>(maxLength_) ? 0 : maxLength_ - kept;
-        insert = CutText(insert, room);
-    }
-    Replace(SelStart(), SelStart() + SelLength(), insert);
+    Replace(SelStart(), SelStart() + SelLength(), Fitting(s));
+}
+
+void TEdit::CopyToClipboard()
+{
+    if (SelLength() > 0)
+        Clipboard()->SetAsText(SelText());
+}
+
+void TEdit::CutToClipboard()
+{
+    if (readOnly_ || SelLength() == 0)
+        return;
+    CopyToClipboard();
+    ClearSelection();
+}
+
+void TEdit::PasteFromClipboard()
+{
+    if (readOnly_)
+        return;
+    // One line: a line break ends what is pasted.
+    std::string text = Clipboard()->AsText();
+    text = text.substr(0, text.find_first_of("\r\n"));
+    if (!text.empty() || SelLength() > 0)
+        SetSelText(text);
+}
+
+void TEdit::Undo()
+{
+    if (readOnly_ || !canUndo_)
+        return;
+    TState now{Text(), anchor_, caret_};
+    editing_ = true;
+    SetText(undo_.text);
+    editing_ = false;
+    const int size = static_cast<int>(Text().size());
+    anchor_ = std::clamp(undo_.anchor, 0, size);
+    caret_ = std::clamp(undo_.caret, 0, size);
+    undo_ = now;
+    typing_ = false;
+    ScrollToCaret();
+    Invalidate();
 }
 
 void TEdit::SelectAll()
@@ -112,8 +159,14 @@ void TEdit::SelectAll()
     Invalidate();
 }
 
-void TEdit::Replace(int from, int to, const std::string& with)
+void TEdit::Replace(int from, int to, const std::string& with, bool typed)
 {
+    // A typed character that goes on where the last one ended joins its change.
+    if (!(typed && typing_ && from == to && from == caret_)) {
+        undo_ = {Text(), anchor_, caret_};
+        canUndo_ = true;
+    }
+    typing_ = typed;
     std::string t = Text();
     t.replace(static_cast<size_t>(from), static_cast<size_t>(to - from), with);
     editing_ = true;
@@ -128,7 +181,10 @@ void TEdit::TextChanged()
 {
     TCustomControl::TextChanged();
     if (!editing_) {
-        // Text set by the program: the caret goes to the end, nothing stays selected.
+        // Text set by the program: the caret goes to the end, nothing stays selected, and
+        // there is nothing to undo.
+        canUndo_ = false;
+        typing_ = false;
         anchor_ = caret_ = static_cast<int>(Text().size());
         scroll_ = 0;
         ScrollToCaret();
@@ -186,6 +242,7 @@ void TEdit::MoveCaret(int pos, bool extend)
     caret_ = std::clamp(pos, 0, static_cast<int>(Text().size()));
     if (!extend)
         anchor_ = caret_;
+    typing_ = false;
     ScrollToCaret();
     Invalidate();
 }
@@ -230,7 +287,19 @@ void TEdit::KeyDown(Word& key, TShiftState shift)
     case VK_END:
         MoveCaret(static_cast<int>(t.size()), extend);
         break;
+    case VK_INSERT:
+        if (word && !extend)
+            CopyToClipboard();
+        else if (extend && !word)
+            PasteFromClipboard();
+        else
+            return;
+        break;
     case VK_DELETE:
+        if (extend && !word) {
+            CutToClipboard();
+            break;
+        }
         if (readOnly_)
             break;
         if (SelLength() > 0)
@@ -247,9 +316,21 @@ void TEdit::KeyDown(Word& key, TShiftState shift)
             Replace(word ? wordLeft(caret_) : PrevCharStart(t, caret_), caret_, "");
         break;
     default:
-        if (word && (key == 'A'))
+        if (!word || extend || (shift & ssAlt))
+            return;
+        if (key == 'A')
             SelectAll();
-        return;
+        else if (key == 'C')
+            CopyToClipboard();
+        else if (key == 'X')
+            CutToClipboard();
+        else if (key == 'V')
+            PasteFromClipboard();
+        else if (key == 'Z')
+            Undo();
+        else
+            return;
+        break;
     }
     key = 0;
 }
@@ -261,7 +342,9 @@ void TEdit::KeyPress(char& key)
     // Control characters (Backspace, Enter, Escape, Ctrl+letter) are not text.
     if (ch < 0x20 || ch == 0x7F || readOnly_)
         return;
-    SetSelText(Utf8OfLatin1(ch));
+    const std::string insert = Fitting(Utf8OfLatin1(ch));
+    if (!insert.empty() || SelLength() > 0)
+        Replace(SelStart(), SelStart() + SelLength(), insert, true);
     key = 0;
 }
 

@@ -28,6 +28,14 @@ public:
     void SelectAll();
     void ClearSelection() { SetSelText(""); }
     int CaretPos() const { return caret_; }
+    // The clipboard as the classic keys use it: Ctrl+C or Ctrl+Insert copies the selection,
+    // Ctrl+X or Shift+Delete cuts it, Ctrl+V or Shift+Insert pastes the clipboard's first line
+    // over it, Ctrl+Z undoes the last change (and a second undo takes the undo back).
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    bool CanUndo() const { return canUndo_; }
+    void Undo();
     bool AutoSelect() const { return autoSelect_; }
     void SetAutoSelect(bool v) { autoSelect_ = v; }
 
@@ -51,7 +59,18 @@ private:
     int XOfPos(int pos);
     void MoveCaret(int pos, bool extend);
     void ScrollToCaret();
-    void Replace(int from, int to, const std::string& with);
+    // s cut to the room MaxLength leaves once the selection is gone.
+    std::string Fitting(const std::string& s) const;
+    void Replace(int from, int to, const std::string& with, bool typed = false);
+    // What Undo brings back: the text and selection before the last change.
+    struct TState {
+        std::string text;
+        int anchor = 0, caret = 0;
+    };
+    TState undo_;
+    bool canUndo_ = false;
+    // Characters typed one after another make one change, as in the system's edit control.
+    bool typing_ = false;
     int maxLength_ = 0;
     bool readOnly_ = false;
     bool autoSelect_ = true;

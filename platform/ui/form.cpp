@@ -7,12 +7,19 @@
 #include <QPaintEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include "platform/ui/application.h"
 #include "platform/ui/formreader.h"
 #include "platform/ui/gfx_p.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
+
+namespace {
+// A form takes the keyboard when it is activated with no control to give it to, never from a
+// click: a click on its background leaves the focus with the control that has it.
+constexpr Qt::FocusPolicy kFormFocus = Qt::TabFocus;
+} // namespace
 
 TFormFrame::TFormFrame(TForm* form) : QWidget(nullptr), form_(form)
 {
@@ -116,7 +123,7 @@ TForm::TForm(TComponent* owner) : TCustomControl(owner)
 {
     frame_ = new TFormFrame(this);
     widget_->setParent(frame_);
-    widget_->setFocusPolicy(Qt::StrongFocus);
+    widget_->setFocusPolicy(kFormFocus);
     widget_->show();
     visible_ = false;
     SetParentFont(false);
@@ -184,10 +191,12 @@ void TForm::SetFormStyle(TFormStyle s)
 void TForm::ApplyWindowFlags()
 {
     Qt::WindowFlags f = Qt::Window;
-    bool popup = HandleAllocated() && (Params().Style & WS_POPUP) && !(Params().Style & WS_CAPTION);
     bool hasMargins = margins_.Left || margins_.Top || margins_.Right || margins_.Bottom;
-    if (borderStyle_ == bsNone || popup || hasMargins || ncPainter_) {
+    if (Captionless() || hasMargins || ncPainter_) {
         f |= Qt::FramelessWindowHint;
+        // A tool window is one the window manager keeps with the window it is transient for.
+        if (ownedPopup_)
+            f |= Qt::Tool;
     } else {
         f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (borderIcons_ & biSystemMenu)
@@ -214,6 +223,33 @@ void TForm::ApplyWindowFlags()
         frame_->setMinimumSize(0, 0);
         frame_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+}
+
+bool TForm::Captionless() const
+{
+    return borderStyle_ == bsNone ||
+           (HandleAllocated() && (Params().Style & WS_POPUP) && !(Params().Style & WS_CAPTION));
+}
+
+void TForm::SetOwnerWindow(TFormFrame* owner)
+{
+    const bool popup = owner && Captionless();
+    if (ownedPopup_ != popup) {
+        ownedPopup_ = popup;
+        if (!frame_->isVisible())
+            ApplyWindowFlags();
+    }
+    if (!owner) {
+        if (QWindow* w = frame_->windowHandle())
+            w->setTransientParent(nullptr);
+        return;
+    }
+    // Without its own window there is nothing to tie: the window exists from here on.
+    frame_->winId();
+    if (QWindow* w = frame_->windowHandle())
+        w->setTransientParent(owner->windowHandle());
+    if (ownedPopup_ && !frame_->isVisible())
+        KeepOffTaskbar(frame_);
 }
 
 void TForm::SetActiveControl(TWinControl* c)
@@ -361,7 +397,7 @@ void TForm::CreateWnd()
     TCustomControl::CreateWnd();
     widget_->setEnabled(true);
     frame_->setEnabled(!(Params().Style & WS_DISABLED));
-    widget_->setFocusPolicy(Qt::StrongFocus);
+    widget_->setFocusPolicy(kFormFocus);
     frame_->setWindowTitle(QString::fromStdString(Caption()));
     ApplyWindowFlags();
 }
@@ -601,11 +637,17 @@ TModalResult TForm::ShowModal()
     // Without a window manager nobody hands the focus back when the modal window goes: the
     // window that was active before is made active again here.
     QPointer<QWidget> previous = QApplication::activeWindow();
+    // The window that opened the form owns it: the active one, else the main form.
+    TFormFrame* owner = dynamic_cast<TFormFrame*>(previous.data());
+    if (!owner && Application && Application->MainForm())
+        owner = Application->MainForm()->frame_;
+    SetOwnerWindow(owner && owner != frame_ && owner->isVisible() ? owner : nullptr);
     auto restore = [&] {
         modal_ = false;
         // Qt keeps a visible window in its modal list; it changes modality only while hidden.
         Hide();
         frame_->setWindowModality(Qt::NonModal);
+        SetOwnerWindow(nullptr);
         for (TForm* f : disabled)
             if (Screen && std::find(Screen->forms_.begin(), Screen->forms_.end(), f) != Screen->forms_.end())
                 f->SetEnabled(true);

@@ -135,6 +135,11 @@ protected:
 
 private:
     void ApplyWindowFlags();
+    // A window without a caption: bsNone, or a pop-up window style asked for in CreateParams.
+    bool Captionless() const;
+    // Ties the form, while it runs modal, to the window that opened it (a null owner unties it):
+    // the window manager keeps it with that window, and a pop-up form off task bars and pagers.
+    void SetOwnerWindow(TFormFrame* owner);
     void LayoutClient();
     void FrameGeometryChanged();
     TFormFrame* frame_ = nullptr;
@@ -147,6 +152,7 @@ private:
     TWinControl* activeControl_ = nullptr;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
+    bool ownedPopup_ = false;
     bool shownOnce_ = false;
     bool created_ = false;
     TRect margins_{0, 0, 0, 0};

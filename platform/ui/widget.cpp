@@ -479,7 +479,12 @@ bool TControlWidget::KeyMessage(QKeyEvent* e)
     }
     if (down && !e->text().isEmpty()) {
         QByteArray text = e->text().toLatin1();
+        const bool control = (shift & ssCtrl) && !(shift & ssAlt);
         for (char ch : text) {
+            // With Ctrl a letter is its control character, as the system's translation of
+            // keys gives it, whatever text the key event carries.
+            if (control && ((ch >= 'a' && ch <= 'z') || (ch >= '@' && ch <= '_')))
+                ch = static_cast<char>(ch & 0x1F);
             if (ch == 0 || ch == '\t')
                 continue;
             if (form && form->KeyPreview() && !formIsTarget) {

@@ -103,6 +103,10 @@ void LeavePaint();
 // first takes the screen under it as its content.
 void ShowTopLevelWindow(TControl* control, QWidget* window, bool activate);
 
+// Asks the window manager to keep a top-level window, not yet shown, off task bars and pagers
+// (X11; elsewhere nothing).
+void KeepOffTaskbar(QWidget* window);
+
 // Raises a top-level window where the platform can (the offscreen platform keeps no stacking;
 // our own z-order list serves there).
 void RaiseWindow(QWidget* window);

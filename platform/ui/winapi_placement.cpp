@@ -1,8 +1,12 @@
 #include "platform/ui/winapi_placement.h"
 
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 #include "platform/graphics/graphics.h"
 #include "platform/ui/form.h"
 #include "platform/ui/widget_p.h"
@@ -144,6 +148,42 @@ void ShowTopLevelWindow(TControl* control, QWidget* window, bool activate)
     else
         window->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
     ToFront(window);
+}
+
+void KeepOffTaskbar(QWidget* window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(r);
+        return a;
+    };
+    const auto w = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    // The states of an unmapped window are the client's to set; Qt adds its own to them when it
+    // maps the window.
+    std::vector<xcb_atom_t> states;
+    if (xcb_get_property_reply_t* r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, state, XCB_ATOM_ATOM, 0, 64), nullptr)) {
+        if (r->format == 32) {
+            const auto* v = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            states.assign(v, v + xcb_get_property_value_length(r) / 4);
+        }
+        std::free(r);
+    }
+    for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
+        const xcb_atom_t a = atom(name);
+        if (a != XCB_ATOM_NONE && std::find(states.begin(), states.end(), a) == states.end())
+            states.push_back(a);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, state, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(states.size()), states.data());
+    xcb_flush(c);
 }
 
 bool SetWindowPos(HWND wnd, HWND insertAfter, int x, int y, int cx, int cy, unsigned flags)

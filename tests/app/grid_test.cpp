@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include "app/mygrid.h"
+#include "platform/ui/stdctrls_buttons.h"
 #include "platform/ui/widget_p.h"
 #include "tests/app/app_support.h"
 
@@ -90,34 +91,42 @@ TEST_F(GridFixture, TypedCharacterSelectsTheNextEntryStartingWithIt)
 TEST_F(GridFixture, IconCellIsWhiteWithTheIconAndItsName)
 {
     StartWith({"Apple.ico", "b.ico"});
-    // While another control has the focus the current cell takes the highlight-text colour,
-    // white on the cell's white; a click gives the grid the focus.
     const TRect cell = Grid()->CellRect(0, 0);
-    QTest::mouseClick(W(Grid()), Qt::LeftButton, {}, QPoint(cell.Left + 5, cell.Top + 5));
-    ASSERT_EQ(form->ActiveControl(), static_cast<TWinControl*>(Grid()));
-    const QImage img = Shot();
     const TRect empty = Grid()->CellRect(2, 0);
-    EXPECT_EQ(Rgb(img, cell.Left + 1, cell.Top + 1), 0xFFFFFFu);
-    EXPECT_EQ(Rgb(img, cell.Left + 8, cell.Top + 2), 0xFF0000u);
-    EXPECT_EQ(Rgb(img, cell.Left + 39, cell.Top + 33), 0xFF0000u);
-    EXPECT_EQ(Rgb(img, cell.Left + 40, cell.Top + 2), 0xFFFFFFu);
-    // The name: red letters in the band below the icon, centred on the icon's middle.
     TCanvas& canvas = *Grid()->Canvas();
     canvas.SetFont(*Grid()->Font());
     const int w = canvas.TextWidth("Apple");
     const int x0 = cell.Left + 24 - w / 2;
-    int redLeft = -1, redRight = -1;
-    for (int y = cell.Top + 34; y < cell.Bottom; ++y)
-        for (int x = cell.Left; x < cell.Right; ++x)
-            if (Rgb(img, x, y) == 0xFF0000u) {
-                redLeft = redLeft < 0 ? x : std::min(redLeft, x);
-                redRight = std::max(redRight, x);
-            }
-    ASSERT_GE(redLeft, 0) << "no name drawn";
-    EXPECT_GE(redLeft, x0);
-    EXPECT_LT(redRight, x0 + w);
-    // A cell past the last entry keeps the grid's own background.
-    EXPECT_NE(Rgb(img, empty.Left + 20, empty.Top + 10), 0xFF0000u);
+    // The current cell: white, the icon, and its name in red letters in the band below the
+    // icon, centred on the icon's middle, whether or not the grid has the focus (at start, after
+    // a click on another control, after a click on the grid).
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const QImage img = Shot();
+        EXPECT_EQ(Rgb(img, cell.Left + 1, cell.Top + 1), 0xFFFFFFu);
+        EXPECT_EQ(Rgb(img, cell.Left + 8, cell.Top + 2), 0xFF0000u);
+        EXPECT_EQ(Rgb(img, cell.Left + 39, cell.Top + 33), 0xFF0000u);
+        EXPECT_EQ(Rgb(img, cell.Left + 40, cell.Top + 2), 0xFFFFFFu);
+        int redLeft = -1, redRight = -1;
+        for (int y = cell.Top + 34; y < cell.Bottom; ++y)
+            for (int x = cell.Left; x < cell.Right; ++x)
+                if (Rgb(img, x, y) == 0xFF0000u) {
+                    redLeft = redLeft < 0 ? x : std::min(redLeft, x);
+                    redRight = std::max(redRight, x);
+                }
+        ASSERT_GE(redLeft, 0) << "no name drawn";
+        EXPECT_GE(redLeft, x0);
+        EXPECT_LT(redRight, x0 + w);
+        // A cell past the last entry keeps the grid's own background.
+        EXPECT_NE(Rgb(img, empty.Left + 20, empty.Top + 10), 0xFF0000u);
+    };
+    check("at start");
+    QTest::mouseClick(W(form->Rb2), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_NE(form->ActiveControl(), static_cast<TWinControl*>(Grid()));
+    check("after a click on a radio button");
+    QTest::mouseClick(W(Grid()), Qt::LeftButton, {}, QPoint(cell.Left + 5, cell.Top + 5));
+    ASSERT_EQ(form->ActiveControl(), static_cast<TWinControl*>(Grid()));
+    check("after a click on the grid");
 }
 
 // The names under the thumbnails are legible at the grid's size: every digit and letter is drawn
@@ -172,8 +181,7 @@ TEST_F(GridFixture, NamesAreDrawnWithDistinctLettersAndDigits)
             EXPECT_TRUE(blank(boundary - 1) || blank(boundary)) << pair << " run together";
         }
 
-    // So two names of the grid's first row differ where their digits do (the first cell, the
-    // current one, is left out: its name may be drawn in the highlight's colours).
+    // So two names of the grid's first row differ where their digits do.
     const QImage img = Shot();
     auto nameBand = [&](int col) {
         const TRect r = Grid()->CellRect(col, 0);

@@ -29,6 +29,13 @@ share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/pixmorph-convert.1.gz
 share/man/man1/pixmorph.1.gz
 share/metainfo/$id.metainfo.xml"
+# The sample icons a first run opens, as the repository holds them, and drawn as their script
+# draws them now.
+source=$(cd "$(dirname "$0")/../.." && pwd)
+samples=$(cd "$source/data/samples" && ls -- *.ico)
+[ "$(wc -l <<<"$samples")" -ge 20 ] || fail "data/samples holds too few icons"
+expected=$( (echo "$expected"; sed 's|^|share/pixmorph/samples/|' <<<"$samples") | LC_ALL=C sort)
+python3 "$source/scripts/make-samples" --check || fail "the sample icons differ from their drawing"
 actual=$(cd "$work/p" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
 [ "$actual" = "$expected" ] || fail "installed files differ:
 $(diff <(echo "$expected") <(echo "$actual"))"
@@ -51,7 +58,7 @@ for page in pixmorph pixmorph-convert; do
     done
 done
 text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$work/p/share/man/man1/pixmorph.1.gz" 2>/dev/null)
-for word in PIXMORPH_DRIVES XDG_CONFIG_HOME pixmorph/pixmorph.ini SrcDirectory DestDirectory Left Top Hints Icons; do
+for word in PIXMORPH_DRIVES XDG_CONFIG_HOME pixmorph/pixmorph.ini share/pixmorph/samples SrcDirectory DestDirectory Left Top Hints Icons; do
     grep -q -- "$word" <<<"$text" || fail "pixmorph.1 does not mention $word"
 done
 text=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$work/p/share/man/man1/pixmorph-convert.1.gz" 2>/dev/null)

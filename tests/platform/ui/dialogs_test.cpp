@@ -1,5 +1,7 @@
 // The standard dialogs answered through their controls, as a user answers them: keys typed into
 // their fields, their buttons clicked, Enter and Escape.
+#include <QClipboard>
+#include <QGuiApplication>
 #include <vector>
 #include "controls_support.h"
 #include "dialogs_support.h"
@@ -158,6 +160,68 @@ TEST_F(DialogFixture, InputQueryTypedValueAndCancel)
     EXPECT_EQ(InputBox("Name", "Name:", "default"), "default");
 }
 
+// The field's clipboard keys, through the desktop's clipboard: paste takes the first line only,
+// undo takes back the last change (typed characters in a row are one), cut and copy fill the
+// clipboard.
+TEST_F(DialogFixture, InputQueryFieldCopiesCutsPastesAndUndoes)
+{
+    QClipboard* board = QGuiApplication::clipboard();
+    board->setText("pasted\r\nnext line");
+    std::vector<std::string> seen;
+    std::vector<std::string> copied;
+    WhenDialog("Add a Directory", [&](TForm* f) {
+        auto* edit = Child<TEdit>(f, kDlgValueEdit);
+        auto step = [&](Qt::Key key, Qt::KeyboardModifiers mods) {
+            Press(edit, key, mods);
+            seen.push_back(edit->Text());
+            copied.push_back(board->text().toStdString());
+        };
+        Press(edit, Qt::Key_End);
+        step(Qt::Key_Insert, Qt::ShiftModifier); // paste
+        Type(edit, "xy");
+        step(Qt::Key_Z, Qt::ControlModifier); // undo the typing
+        step(Qt::Key_Z, Qt::ControlModifier); // and the undo
+        Press(edit, Qt::Key_Home, Qt::ShiftModifier);
+        step(Qt::Key_C, Qt::ControlModifier);
+        step(Qt::Key_X, Qt::ControlModifier);
+        step(Qt::Key_Z, Qt::ControlModifier); // the cut text is back, selected
+        Press(edit, Qt::Key_Right);
+        Press(edit, Qt::Key_Left, Qt::ShiftModifier);
+        step(Qt::Key_Delete, Qt::ShiftModifier);   // cut "y"
+        step(Qt::Key_Insert, Qt::ControlModifier); // copy: nothing selected, the clipboard stays
+        step(Qt::Key_V, Qt::ControlModifier);
+        step(Qt::Key_V, Qt::ControlModifier);
+        Press(edit, Qt::Key_Return);
+    });
+    std::string value = "C:\\w\\";
+    ASSERT_TRUE(InputQuery("Add a Directory", "Add to: C:\\w", value, 16));
+    EXPECT_EQ(seen, (std::vector<std::string>{"C:\\w\\pasted", "C:\\w\\pasted", "C:\\w\\pastedxy",
+                                              "C:\\w\\pastedxy", "", "C:\\w\\pastedxy", "C:\\w\\pastedx",
+                                              "C:\\w\\pastedx", "C:\\w\\pastedxy", "C:\\w\\pastedxyy"}));
+    EXPECT_EQ(copied, (std::vector<std::string>{"pasted\r\nnext line", "pasted\r\nnext line",
+                                                "pasted\r\nnext line", "C:\\w\\pastedxy", "C:\\w\\pastedxy",
+                                                "C:\\w\\pastedxy", "y", "y", "y", "y"}));
+    // The maximum length holds for what is pasted.
+    EXPECT_EQ(value, "C:\\w\\pastedxyy");
+}
+
+// A click on a dialog's background leaves the keyboard with its field.
+TEST_F(DialogFixture, ClickOnADialogsBackgroundKeepsTheFocusInItsField)
+{
+    WhenDialog("Add a Directory", [&](TForm* f) {
+        auto* edit = Child<TEdit>(f, kDlgValueEdit);
+        Press(edit, Qt::Key_End);
+        QTest::mouseClick(W(f), Qt::LeftButton, {}, QPoint(f->ClientWidth() - 3, 3));
+        QTest::mouseClick(W(Child<TLabel>(f, kDlgPrompt)), Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_TRUE(edit->Focused());
+        QTest::keyClicks(QApplication::focusWidget(), "typed");
+        Press(edit, Qt::Key_Return);
+    });
+    std::string value = "C:\\w\\";
+    ASSERT_TRUE(InputQuery("Add a Directory", "Add to: C:\\w", value, 79));
+    EXPECT_EQ(value, "C:\\w\\typed");
+}
+
 TEST_F(DialogFixture, SelectDirectoryCreatesATypedDirectoryWithItsParents)
 {
     std::string question;
@@ -258,6 +322,25 @@ TEST_F(SaveFixture, TypedNameGetsDefaultExtensionInTheInitialDirectory)
     EXPECT_EQ(field, "icon.bmp");
     EXPECT_EQ(filter, "Bitmap files");
     EXPECT_EQ(listed, std::vector<std::string>{"old.bmp"});
+}
+
+// The file name field cuts to the clipboard and pastes from it; a click on the dialog's
+// background leaves the keyboard with the field.
+TEST_F(SaveFixture, FileNameFieldCutsAndPastesAndKeepsTheFocus)
+{
+    std::string cut;
+    WhenDialog("Save As", [&](TForm* f) {
+        auto* edit = Child<TEdit>(f, kDlgFileNameEdit);
+        Press(edit, Qt::Key_X, Qt::ControlModifier); // the name comes selected
+        cut = QGuiApplication::clipboard()->text().toStdString();
+        QTest::mouseClick(W(f), Qt::LeftButton, {}, QPoint(f->ClientWidth() - 3, f->ClientHeight() - 3));
+        QTest::keyClicks(QApplication::focusWidget(), "new");
+        Press(edit, Qt::Key_V, Qt::ControlModifier);
+        Press(edit, Qt::Key_Return);
+    });
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(cut, "icon.bmp");
+    EXPECT_EQ(dlg.FileName(), "d:\\out\\newicon.bmp");
 }
 
 // A directory too long for the space beside the OK button is shown shortened, its last names
