@@ -42,6 +42,7 @@ ensure_packages() {
 # What lintian may report of the package at info level or above, each with its reason: one line
 # "tag  reason". Anything else it reports fails the package.
 PIXMORPH_LINTIAN_EXPLAINED=(
+    "hardening-no-fortify-functions pixmorph-svg-render is compiled with -D_FORTIFY_SOURCE=2, but no call of its own has a buffer size the compiler knows (the package test checks that the two programs have fortified calls)"
 )
 
 # check_lintian DEB: lintian at every level (pedantic and experimental shown too); fails on an

@@ -19,7 +19,7 @@ bin="$work/root/usr/bin"
 mime=$(sed -n 's/^MimeType=//p' "$work/root/usr/share/applications/org.pixmorph.Pixmorph.desktop")
 [ "$mime" = "image/vnd.microsoft.icon;image/x-icon;" ] || fail "the desktop entry claims MimeType=$mime"
 
-for program in "$bin/pixmorph" "$bin/pixmorph-convert"; do
+for program in "$bin/pixmorph" "$bin/pixmorph-convert" "$work/root/usr/lib/pixmorph/pixmorph-svg-render"; do
     name=$(basename "$program")
     readelf -hW "$program" | grep -Eq '^ *Type: *DYN' || fail "$name is not a position-independent executable"
     readelf -lW "$program" | grep -q GNU_RELRO || fail "$name has no read-only relocations (relro)"
@@ -27,7 +27,10 @@ for program in "$bin/pixmorph" "$bin/pixmorph-convert"; do
     readelf -SW "$program" | grep -q ' \.comment ' && fail "$name keeps its .comment section"
     imports=$(nm -D --undefined-only "$program")
     grep -q ' __stack_chk_fail@' <<<"$imports" || fail "$name has no stack protector"
-    grep -Eq ' __[a-z0-9_]+_chk@' <<<"$imports" || fail "$name calls no fortified functions"
+    # The SVG renderer is built the same way, but none of its few calls has a buffer size the
+    # compiler can see, so it has nothing to fortify.
+    [ "$name" = pixmorph-svg-render ] ||
+        grep -Eq ' __[a-z0-9_]+_chk@' <<<"$imports" || fail "$name calls no fortified functions"
 done
 check_lintian "$deb" || fail "lintian"
 want="$(dpkg-deb -f "$deb" Version)"
