@@ -16,6 +16,7 @@ struct FindState {
     std::string mask;
     int attr = 0;
     bool atDriveRoot = false;
+    bool directoriesOnly = false;
     ~FindState()
     {
         if (dir)
@@ -80,6 +81,10 @@ int nextMatch(TSearchRec& f)
             continue;
         if (!MatchesMask(name, s->mask))
             continue;
+        // The entry's type, where the host gives it, rules out most entries of a large directory
+        // without asking for their attributes; a link or an unknown type is asked about.
+        if (s->directoriesOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+            continue;
         // Relative to the open directory: a large directory's listing would otherwise spend
         // most of its time walking the same path again for every entry.
         const int at = dirfd(s->dir);
@@ -91,6 +96,8 @@ int nextMatch(TSearchRec& f)
         const int attr = attributesOf(name, st);
         // Only the special bits need asking for; read-only and archive files always match.
         if (attr & ~s->attr & (faHidden | faSysFile | faDirectory))
+            continue;
+        if (s->directoriesOnly && !(attr & faDirectory))
             continue;
         f.Name = name;
         f.Attr = attr;
@@ -131,7 +138,9 @@ int32_t DosDateTime(int64_t unixSeconds)
         (static_cast<uint32_t>(tm.tm_min) << 5) | static_cast<uint32_t>(tm.tm_sec / 2));
 }
 
-int FindFirst(const std::string& path, int attr, TSearchRec& f)
+namespace {
+
+int startSearch(const std::string& path, int attr, bool directoriesOnly, TSearchRec& f)
 {
     FindClose(f);
     if (attr == faVolumeID)
@@ -161,11 +170,24 @@ int FindFirst(const std::string& path, int attr, TSearchRec& f)
     state->mask = mask;
     state->attr = attr;
     state->atDriveRoot = dp.names.empty();
+    state->directoriesOnly = directoriesOnly;
     f.state_ = std::move(state);
     const int rc = nextMatch(f);
     if (rc != 0)
         FindClose(f);
     return rc;
+}
+
+} // namespace
+
+int FindFirst(const std::string& path, int attr, TSearchRec& f)
+{
+    return startSearch(path, attr, false, f);
+}
+
+int FindFirstDirectory(const std::string& path, TSearchRec& f)
+{
+    return startSearch(path, faDirectory, true, f);
 }
 
 int FindNext(TSearchRec& f)
