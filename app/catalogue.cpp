@@ -90,27 +90,75 @@ const TCatalogueEntry& TCatalogue::Entry(int index) const
     return slotAt(index).Entry;
 }
 
+size_t TCatalogue::place(const std::string& key) const
+{
+    return std::hash<std::string>{}(key) & (byKey_.size() - 1);
+}
+
+uint32_t TCatalogue::slotOf(const std::string& key) const
+{
+    if (byKey_.empty())
+        return NoSlot;
+    for (size_t at = place(key);; at = (at + 1) & (byKey_.size() - 1)) {
+        const uint32_t held = byKey_[at];
+        if (held == 0)
+            return NoSlot;
+        if (held != Vacated && slots_[held - 1].Key == key)
+            return held - 1;
+    }
+}
+
+void TCatalogue::addKey(uint32_t slot)
+{
+    // At most half full, vacated places counted: every search then ends soon at a free place.
+    if ((byKeyTaken_ + 1) * 2 > byKey_.size()) {
+        size_t size = 16;
+        while (size < (order_.size() + 1) * 4)
+            size *= 2;
+        byKey_.assign(size, 0);
+        byKeyTaken_ = 0;
+        for (uint32_t live : order_)
+            if (live != slot)
+                addKey(live);
+    }
+    size_t at = place(slots_[slot].Key);
+    while (byKey_[at] != 0)
+        at = (at + 1) & (byKey_.size() - 1);
+    byKey_[at] = slot + 1;
+    ++byKeyTaken_;
+}
+
+void TCatalogue::removeKey(const std::string& key)
+{
+    for (size_t at = place(key);; at = (at + 1) & (byKey_.size() - 1)) {
+        const uint32_t held = byKey_[at];
+        if (held != Vacated && slots_[held - 1].Key == key) {
+            byKey_[at] = Vacated;
+            return;
+        }
+    }
+}
+
 void TCatalogue::Insert(const std::string& name, const std::string& hostPath, std::unique_ptr<TGraphic> image)
 {
     std::string key = SortKey(name);
-    const auto found = byName_.find(key);
-    if (found != byName_.end()) {
-        TCatalogueEntry& e = slots_[found->second].Entry;
+    if (const uint32_t found = slotOf(key); found != NoSlot) {
+        TCatalogueEntry& e = slots_[found].Entry;
         e.Image = std::move(image);
         e.HostPath = hostPath;
         return;
     }
     const auto slot = static_cast<uint32_t>(slots_.size());
-    slots_.push_back(Slot{TCatalogueEntry{name, hostPath, std::move(image)}, key});
-    byName_.emplace(std::move(key), slot);
+    slots_.push_back(Slot{TCatalogueEntry{name, hostPath, std::move(image)}, std::move(key)});
     order_.push_back(slot);
+    addKey(slot);
 }
 
 void TCatalogue::Delete(int index)
 {
     const Slot& s = slotAt(index);
     const uint32_t slot = order_[static_cast<size_t>(index)];
-    byName_.erase(s.Key);
+    removeKey(s.Key);
     slots_[slot] = Slot{};
     order_.erase(order_.begin() + index);
     settled_ = order_.size();
@@ -123,14 +171,16 @@ void TCatalogue::Clear()
         slots_[slot].Entry.Image.reset();
     order_.clear();
     settled_ = 0;
-    byName_.clear();
+    byKey_ = {};
+    byKeyTaken_ = 0;
     slots_.clear();
+    store_ = std::make_unique<TImageStore>();
 }
 
 int TCatalogue::IndexOf(const std::string& name) const
 {
     const std::string key = SortKey(name);
-    if (byName_.find(key) == byName_.end())
+    if (slotOf(key) == NoSlot)
         return -1;
     settle();
     const auto at =
