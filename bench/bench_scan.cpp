@@ -4,6 +4,11 @@
 // platform. Reports files per second and the heap taken per catalogue entry, in icon mode and in
 // bitmap mode (a directory of 256 x 256 bitmaps).
 //
+// BM_LeaveFolder/N: leaving a folder of N icons for one of 9, the scan that does it timed from
+// its call to its end, the loading of the folder left untimed. The folders are the ones
+// bench/scan_make_icons.py makes, nN and nine under $PIXMORPH_BENCH_FOLDERS (scan_compare.sh -s
+// with WORK=DIR makes them in DIR/dirs); without it the benchmark is skipped.
+//
 //   QT_QPA_PLATFORM=offscreen build-app/bench/bench_scan
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -242,6 +247,30 @@ void BM_GridRepaint(benchmark::State& state)
         w.form->Grid->Repaint();
     }
 }
+void BM_LeaveFolder(benchmark::State& state)
+{
+    const char* folders = std::getenv("PIXMORPH_BENCH_FOLDERS");
+    if (!folders) {
+        state.SkipWithError("PIXMORPH_BENCH_FOLDERS is not set");
+        return;
+    }
+    World& w = TheWorld();
+    const std::string big = "n" + std::to_string(state.range(0));
+    for (const std::string& name : {big, std::string("nine")}) {
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(std::string(folders) + "/" + name, w.root + "/" + name, ec);
+    }
+    IcoMode = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.form->ScanDirectory("c:\\" + big);
+        state.ResumeTiming();
+        w.form->ScanDirectory("c:\\nine");
+    }
+    state.counters["left"] = static_cast<double>(state.range(0));
+    w.form->ScanDirectory("c:\\empty");
+}
+BENCHMARK(BM_LeaveFolder)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_GridClick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanIcons)->Unit(benchmark::kMillisecond)->MinTime(2.0);
