@@ -1,41 +1,34 @@
 #include "app/catalogue_icon.h"
 #include <sys/mman.h>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace {
 
-// Blocks grow from small (a folder of a few icons) to large, and large ones are aligned to and
-// asked for as huge pages where the system gives them: a 100,000-icon folder then takes a few
-// hundred page faults rather than a hundred thousand, and is given back as quickly.
-constexpr size_t FirstBlock = 256 * 1024;
-constexpr size_t LargestBlock = 16 * 1024 * 1024;
-constexpr size_t HugePage = 2 * 1024 * 1024;
+// Each thread takes its images from blocks of its own, which grow from small (a folder of a few
+// icons) to large, and which are filled with pages as they are made: threads that fault in the
+// pages of one shared block one at a time queue on its page table's lock.
+constexpr size_t FirstBlock = 64 * 1024;
+constexpr size_t LargestBlock = 2 * 1024 * 1024;
 constexpr size_t Alignment = 64;
+constexpr size_t Page = 4096;
 
-void* MapBlock(size_t size)
-{
-    const size_t slack = size >= HugePage ? HugePage : 0;
-    void* raw = mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                     -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    if (slack == 0)
-        return raw;
-    const auto start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + HugePage - 1) & ~(HugePage - 1);
-    if (aligned > start)
-        munmap(raw, aligned - start);
-    if (const size_t after = start + size + slack - (aligned + size); after > 0)
-        munmap(reinterpret_cast<void*>(aligned + size), after);
-#ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<void*>(aligned);
-}
+std::atomic<uint64_t> g_stores{0};
+
+// Where the calling thread takes its next image from, in the store it last took one from.
+struct Cursor {
+    uint64_t Store = 0;
+    uint8_t* Next = nullptr;
+    size_t Left = 0;
+    size_t LastBlock = 0;
+};
+thread_local Cursor t_cursor;
 
 } // namespace
+
+TImageStore::TImageStore() : id_(++g_stores) {}
 
 TImageStore::~TImageStore()
 {
@@ -46,19 +39,30 @@ TImageStore::~TImageStore()
 void* TImageStore::Allocate(size_t bytes)
 {
     bytes = (bytes + Alignment - 1) & ~(Alignment - 1);
-    std::lock_guard<std::mutex> l(lock_);
-    if (bytes > left_) {
-        size_t size = blocks_.empty() ? FirstBlock : std::min(blocks_.back().Size * 2, LargestBlock);
-        size = std::max(size, (bytes + HugePage - 1) & ~(HugePage - 1));
-        blocks_.reserve(blocks_.size() + 1);
-        void* base = MapBlock(size);
-        blocks_.push_back(Block{base, size});
-        next_ = static_cast<uint8_t*>(base);
-        left_ = size;
+    Cursor& c = t_cursor;
+    if (c.Store != id_)
+        c = Cursor{id_, nullptr, 0, 0};
+    if (bytes > c.Left) {
+        size_t size = c.LastBlock ? std::min(c.LastBlock * 2, LargestBlock) : FirstBlock;
+        size = std::max(size, (bytes + Page - 1) & ~(Page - 1));
+        void* base =
+            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (base == MAP_FAILED)
+            throw std::bad_alloc();
+        try {
+            std::lock_guard<std::mutex> l(lock_);
+            blocks_.push_back(Block{base, size});
+        } catch (...) {
+            munmap(base, size);
+            throw;
+        }
+        c.Next = static_cast<uint8_t*>(base);
+        c.Left = size;
+        c.LastBlock = size;
     }
-    void* at = next_;
-    next_ += bytes;
-    left_ -= bytes;
+    void* at = c.Next;
+    c.Next += bytes;
+    c.Left -= bytes;
     return at;
 }
 

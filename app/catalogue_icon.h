@@ -13,7 +13,7 @@
 // folder left would then be freed image by image.
 class TImageStore {
 public:
-    TImageStore() = default;
+    TImageStore();
     ~TImageStore();
     TImageStore(const TImageStore&) = delete;
     TImageStore& operator=(const TImageStore&) = delete;
@@ -28,10 +28,9 @@ private:
         void* Base;
         size_t Size;
     };
+    const uint64_t id_; // never the same for two stores of the process
     mutable std::mutex lock_;
     std::vector<Block> blocks_;
-    uint8_t* next_ = nullptr;
-    size_t left_ = 0;
 };
 
 // An icon whose image and mask are kept in a store; it draws as a TIcon of the same image. The

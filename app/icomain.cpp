@@ -242,9 +242,10 @@ void TMainForm::ScanDirectory(const std::string& dir)
     FileCount = 0;
     const std::string pattern = icons ? "*.ico" : "*.bmp";
     const std::string prefix = JoinPath(dir);
-    // The search runs ahead of the files being inserted by as many as the loader takes.
+    // The search runs ahead of the files being inserted by as many as the loader takes. The
+    // loader learns what each file is as it opens it, so the search does not ask.
     TSearchRec match;
-    int found = FindFirst(prefix + pattern, faAnyFile, match);
+    int found = FindFirstNames(prefix + pattern, match);
     std::deque<std::pair<std::string, std::string>> given; // name and host path, in search order
     const auto giveAhead = [&] {
         size_t room = run->Loader.Room();

@@ -17,6 +17,7 @@ struct FindState {
     int attr = 0;
     bool atDriveRoot = false;
     bool directoriesOnly = false;
+    bool namesOnly = false;
     ~FindState()
     {
         if (dir)
@@ -89,8 +90,10 @@ int nextMatch(TSearchRec& f)
         // most of its time walking the same path again for every entry.
         const int at = dirfd(s->dir);
         struct stat st {};
-        if (fstatat(at, name.c_str(), &st, 0) != 0 &&
-            fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (s->namesOnly)
+            st.st_mode = (e->d_type == DT_DIR ? S_IFDIR : S_IFREG) | 0600;
+        else if (fstatat(at, name.c_str(), &st, 0) != 0 &&
+                 fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished since it was listed
         const std::string host = joinHost(s->hostDir, name);
         const int attr = attributesOf(name, st);
@@ -140,7 +143,9 @@ int32_t DosDateTime(int64_t unixSeconds)
 
 namespace {
 
-int startSearch(const std::string& path, int attr, bool directoriesOnly, TSearchRec& f)
+enum class SearchKind { Full, DirectoriesOnly, NamesOnly };
+
+int startSearch(const std::string& path, int attr, SearchKind kind, TSearchRec& f)
 {
     FindClose(f);
     if (attr == faVolumeID)
@@ -170,7 +175,8 @@ int startSearch(const std::string& path, int attr, bool directoriesOnly, TSearch
     state->mask = mask;
     state->attr = attr;
     state->atDriveRoot = dp.names.empty();
-    state->directoriesOnly = directoriesOnly;
+    state->directoriesOnly = kind == SearchKind::DirectoriesOnly;
+    state->namesOnly = kind == SearchKind::NamesOnly;
     f.state_ = std::move(state);
     const int rc = nextMatch(f);
     if (rc != 0)
@@ -182,12 +188,17 @@ int startSearch(const std::string& path, int attr, bool directoriesOnly, TSearch
 
 int FindFirst(const std::string& path, int attr, TSearchRec& f)
 {
-    return startSearch(path, attr, false, f);
+    return startSearch(path, attr, SearchKind::Full, f);
 }
 
 int FindFirstDirectory(const std::string& path, TSearchRec& f)
 {
-    return startSearch(path, faDirectory, true, f);
+    return startSearch(path, faDirectory, SearchKind::DirectoriesOnly, f);
+}
+
+int FindFirstNames(const std::string& path, TSearchRec& f)
+{
+    return startSearch(path, faAnyFile, SearchKind::NamesOnly, f);
 }
 
 int FindNext(TSearchRec& f)

@@ -14,7 +14,8 @@ TIconImage Numbered(uint32_t n, bool alpha)
     TIconImage image;
     const size_t pixels = size_t{TIconImage::Size} * TIconImage::Size;
     for (size_t i = 0; i < pixels; ++i) {
-        image.Image.push_back((n * 2654435761u + static_cast<uint32_t>(i) * 40503u) | (alpha ? 0x80000000u : 0));
+        image.Image.push_back((n * 2654435761u + static_cast<uint32_t>(i) * 40503u) |
+                              (alpha ? 0x80000000u : 0));
         image.Mask.push_back(static_cast<uint8_t>((n + i) % 3 == 0));
     }
     image.HasAlpha = alpha;
