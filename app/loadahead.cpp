@@ -61,10 +61,10 @@ void TLoadAhead::Give(std::vector<std::string> hostPaths)
         for (std::string& path : hostPaths)
             jobs_.push_back(Job{std::move(path), nullptr, false, false});
     }
-    if (hostPaths.size() == 1)
-        jobGiven_.notify_one();
-    else
-        jobGiven_.notify_all();
+    // One worker is woken here, and each worker that claims a job wakes the next while jobs are
+    // left: waking them all at once would leave the user-interface thread paying for every
+    // wake-up of every batch.
+    jobGiven_.notify_one();
 }
 
 std::unique_ptr<TGraphic> TLoadAhead::loadQuietly(const std::string& path) const
@@ -86,7 +86,10 @@ void TLoadAhead::work()
         Job* job = &jobs_[unclaimed_++];
         job->Claimed = true;
         const std::string path = job->Path;
+        const bool more = unclaimed_ < jobs_.size();
         l.unlock();
+        if (more)
+            jobGiven_.notify_one();
         std::unique_ptr<TGraphic> image = loadQuietly(path);
         l.lock();
         if (stopping_)
