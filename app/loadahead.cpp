@@ -15,9 +15,10 @@ TLoadAhead::TLoadAhead(Loader load, unsigned workers, size_t window) : load_(std
         const unsigned cores = UsableCores();
         workers = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, MaxWorkers);
     }
-    // Enough files ahead that every worker has the next one ready when it finishes, few enough
-    // that what waits in the queue stays small.
-    window_ = window ? window : std::max<size_t>(16, 8 * size_t(workers));
+    // Enough files ahead that the other workers go on while one is slow with its file (or not
+    // given a core for a while) and the user-interface thread waits for it, few enough that
+    // what waits in the queue stays small (a few megabytes of icons).
+    window_ = window ? window : std::max<size_t>(16, 32 * size_t(workers));
     threads_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) {
         ++g_running;
