@@ -90,21 +90,39 @@ const TCatalogueEntry& TCatalogue::Entry(int index) const
     return slotAt(index).Entry;
 }
 
-size_t TCatalogue::place(const std::string& key) const
+namespace {
+// A place holds the slot + 1 in its low half and its key's hash in its high half, so that a
+// search compares a key only where the hash agrees, not at every place it passes.
+uint64_t HashOf(const std::string& key)
 {
-    return std::hash<std::string>{}(key) & (byKey_.size() - 1);
+    return std::hash<std::string>{}(key);
 }
+uint64_t PlaceFor(uint32_t slot, uint64_t hash)
+{
+    return (hash & 0xFFFFFFFF00000000u) | (slot + 1u);
+}
+uint32_t SlotAt(uint64_t place)
+{
+    return static_cast<uint32_t>(place);
+}
+bool SameHash(uint64_t place, uint64_t hash)
+{
+    return (place >> 32) == (hash >> 32);
+}
+} // namespace
 
 uint32_t TCatalogue::slotOf(const std::string& key) const
 {
     if (byKey_.empty())
         return NoSlot;
-    for (size_t at = place(key);; at = (at + 1) & (byKey_.size() - 1)) {
-        const uint32_t held = byKey_[at];
+    const uint64_t hash = HashOf(key);
+    const size_t mask = byKey_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint64_t held = byKey_[at];
         if (held == 0)
             return NoSlot;
-        if (held != Vacated && slots_[held - 1].Key == key)
-            return held - 1;
+        if (SlotAt(held) != Vacated && SameHash(held, hash) && slots_[SlotAt(held) - 1].Key == key)
+            return SlotAt(held) - 1;
     }
 }
 
@@ -121,18 +139,22 @@ void TCatalogue::addKey(uint32_t slot)
             if (live != slot)
                 addKey(live);
     }
-    size_t at = place(slots_[slot].Key);
+    const uint64_t hash = HashOf(slots_[slot].Key);
+    const size_t mask = byKey_.size() - 1;
+    size_t at = hash & mask;
     while (byKey_[at] != 0)
-        at = (at + 1) & (byKey_.size() - 1);
-    byKey_[at] = slot + 1;
+        at = (at + 1) & mask;
+    byKey_[at] = PlaceFor(slot, hash);
     ++byKeyTaken_;
 }
 
 void TCatalogue::removeKey(const std::string& key)
 {
-    for (size_t at = place(key);; at = (at + 1) & (byKey_.size() - 1)) {
-        const uint32_t held = byKey_[at];
-        if (held != Vacated && slots_[held - 1].Key == key) {
+    const uint64_t hash = HashOf(key);
+    const size_t mask = byKey_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint64_t held = byKey_[at];
+        if (SlotAt(held) != Vacated && SameHash(held, hash) && slots_[SlotAt(held) - 1].Key == key) {
             byKey_[at] = Vacated;
             return;
         }

@@ -58,14 +58,13 @@ private:
     // Before the slots: the images go first.
     std::unique_ptr<TImageStore> store_ = std::make_unique<TImageStore>();
     std::vector<Slot> slots_; // in order of arrival; a deleted one stays empty
-    // The slot of each key, by open addressing: slot + 1, 0 for a free place, Vacated for one
-    // whose entry was deleted. One array rather than a node a name, so that leaving a large
-    // folder frees it at once.
+    // The slot of each key, by open addressing: slot + 1 (and the key's hash), 0 for a free
+    // place, Vacated for one whose entry was deleted. One array rather than a node a name, so that leaving a
+    // large folder frees it at once.
     static constexpr uint32_t Vacated = 0xFFFFFFFFu;
     static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
-    std::vector<uint32_t> byKey_;
+    std::vector<uint64_t> byKey_;
     size_t byKeyTaken_ = 0; // places holding a slot or vacated
-    size_t place(const std::string& key) const;
     uint32_t slotOf(const std::string& key) const;
     void addKey(uint32_t slot);
     void removeKey(const std::string& key);
