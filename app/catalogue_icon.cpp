@@ -8,10 +8,12 @@
 namespace {
 
 // Each thread takes its images from blocks of its own, which grow from small (a folder of a few
-// icons) to large, and which are filled with pages as they are made: threads that fault in the
-// pages of one shared block one at a time queue on its page table's lock.
+// icons) to large, and whose pages are filled a run at a time, just before they are used:
+// threads that fault in the pages of one shared block one at a time queue on its page table's
+// lock, and a page fault for every page costs more than one call for a run of them.
 constexpr size_t FirstBlock = 64 * 1024;
 constexpr size_t LargestBlock = 2 * 1024 * 1024;
+constexpr size_t Run = 256 * 1024;
 constexpr size_t Alignment = 64;
 constexpr size_t Page = 4096;
 
@@ -21,7 +23,8 @@ std::atomic<uint64_t> g_stores{0};
 struct Cursor {
     uint64_t Store = 0;
     uint8_t* Next = nullptr;
-    size_t Left = 0;
+    uint8_t* Filled = nullptr; // the pages up to here are in place
+    uint8_t* End = nullptr;
     size_t LastBlock = 0;
 };
 thread_local Cursor t_cursor;
@@ -41,12 +44,11 @@ void* TImageStore::Allocate(size_t bytes)
     bytes = (bytes + Alignment - 1) & ~(Alignment - 1);
     Cursor& c = t_cursor;
     if (c.Store != id_)
-        c = Cursor{id_, nullptr, 0, 0};
-    if (bytes > c.Left) {
+        c = Cursor{id_, nullptr, nullptr, nullptr, 0};
+    if (bytes > static_cast<size_t>(c.End - c.Next)) {
         size_t size = c.LastBlock ? std::min(c.LastBlock * 2, LargestBlock) : FirstBlock;
         size = std::max(size, (bytes + Page - 1) & ~(Page - 1));
-        void* base =
-            mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED)
             throw std::bad_alloc();
         try {
@@ -56,13 +58,20 @@ void* TImageStore::Allocate(size_t bytes)
             munmap(base, size);
             throw;
         }
-        c.Next = static_cast<uint8_t*>(base);
-        c.Left = size;
+        c.Next = c.Filled = static_cast<uint8_t*>(base);
+        c.End = c.Next + size;
         c.LastBlock = size;
+    }
+    if (c.Next + bytes > c.Filled) {
+        // A system without the call faults the pages in as they are touched.
+        const size_t run = std::min<size_t>(std::max(Run, bytes), static_cast<size_t>(c.End - c.Filled));
+#ifdef MADV_POPULATE_WRITE
+        madvise(c.Filled, run, MADV_POPULATE_WRITE);
+#endif
+        c.Filled += run;
     }
     void* at = c.Next;
     c.Next += bytes;
-    c.Left -= bytes;
     return at;
 }
 

@@ -77,14 +77,14 @@ int nextMatch(TSearchRec& f)
     if (!s || !s->dir)
         return deNoMoreFiles;
     while (const dirent* e = readdir(s->dir)) {
+        // The entry's type, where the host gives it, rules out most entries of a large directory
+        // without asking for their attributes; a link or an unknown type is asked about.
+        if (s->directoriesOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+            continue;
         const std::string name = e->d_name;
         if ((s->atDriveRoot && (name == "." || name == "..")) || !dosAddressable(name))
             continue;
         if (!MatchesMask(name, s->mask))
-            continue;
-        // The entry's type, where the host gives it, rules out most entries of a large directory
-        // without asking for their attributes; a link or an unknown type is asked about.
-        if (s->directoriesOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
             continue;
         // Relative to the open directory: a large directory's listing would otherwise spend
         // most of its time walking the same path again for every entry.
