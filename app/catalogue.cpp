@@ -188,14 +188,20 @@ void TCatalogue::Delete(int index)
 
 void TCatalogue::Clear()
 {
-    settle();
-    for (uint32_t slot : order_)
-        slots_[slot].Entry.Image.reset();
-    order_.clear();
+    // The images, names and index go with the store: a large folder's are many thousands of
+    // blocks, which ReleaseStore may give back on its own thread.
+    struct Left {
+        std::vector<Slot> Slots;
+        std::vector<uint32_t> Order;
+        std::vector<uint64_t> ByKey;
+    };
+    auto left = std::make_shared<Left>();
+    left->Slots.swap(slots_);
+    left->Order.swap(order_);
+    left->ByKey.swap(byKey_);
     settled_ = 0;
-    byKey_ = {};
     byKeyTaken_ = 0;
-    slots_.clear();
+    ReleaseStore(std::move(store_), std::move(left));
     store_ = std::make_unique<TImageStore>();
 }
 

@@ -33,7 +33,8 @@ public:
     // the entry takes the new image and file, and the old image goes.
     void Insert(const std::string& name, const std::string& hostPath, std::unique_ptr<TGraphic> image);
     void Delete(int index);
-    // Releases the images in index order, then empties the list and gives back the store.
+    // Empties the list and gives back its images, names and store (ReleaseStore: a large
+    // catalogue's on the releasing thread).
     void Clear();
     // Where the images of this catalogue keep their pixels (TCatalogueIcon), until Clear or the
     // catalogue goes; safe to allocate from on any thread.

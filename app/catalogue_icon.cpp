@@ -1,7 +1,13 @@
 #include "app/catalogue_icon.h"
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <new>
 
@@ -35,8 +41,14 @@ TImageStore::TImageStore() : id_(++g_stores) {}
 
 TImageStore::~TImageStore()
 {
-    for (const Block& b : blocks_)
+    // The pages go first, a run at a time under the address space's shared lock, so that a thread
+    // mapping memory in the meantime (the next folder's scan, making its workers) waits for no
+    // more than one short call.
+    for (const Block& b : blocks_) {
+        for (size_t done = 0; done < b.Size; done += Run)
+            madvise(static_cast<uint8_t*>(b.Base) + done, std::min(Run, b.Size - done), MADV_DONTNEED);
         munmap(b.Base, b.Size);
+    }
 }
 
 void* TImageStore::Allocate(size_t bytes)
@@ -82,6 +94,81 @@ size_t TImageStore::Reserved() const
     for (const Block& b : blocks_)
         total += b.Size;
     return total;
+}
+
+namespace {
+
+// Below this the system takes the pages back in well under a millisecond.
+constexpr size_t ReleasedAtOnce = 16 * 1024 * 1024;
+
+class Releaser {
+public:
+    ~Releaser()
+    {
+        {
+            std::lock_guard<std::mutex> l(lock_);
+            stopping_ = true;
+        }
+        given_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // False when there is no thread to take it.
+    bool Take(std::unique_ptr<TImageStore>& store, std::shared_ptr<void>& with)
+    {
+        std::lock_guard<std::mutex> l(lock_);
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                return false;
+            }
+        }
+        stores_.push_back(Left{std::move(with), std::move(store)});
+        given_.notify_one();
+        return true;
+    }
+
+private:
+    void run()
+    {
+        // Giving back memory is never urgent: the next folder's scan comes first.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        std::unique_lock<std::mutex> l(lock_);
+        for (;;) {
+            given_.wait(l, [this] { return stopping_ || !stores_.empty(); });
+            if (stores_.empty())
+                return;
+            Left left = std::move(stores_.front());
+            stores_.pop_front();
+            l.unlock();
+            left.With.reset();
+            left.Store.reset();
+            l.lock();
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable given_;
+    struct Left {
+        std::shared_ptr<void> With;
+        std::unique_ptr<TImageStore> Store;
+    };
+    std::deque<Left> stores_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+} // namespace
+
+void ReleaseStore(std::unique_ptr<TImageStore> store, std::shared_ptr<void> with)
+{
+    if (store && store->Reserved() >= ReleasedAtOnce) {
+        static Releaser releaser;
+        if (releaser.Take(store, with))
+            return;
+    }
+    with.reset();
+    store.reset();
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -33,6 +33,14 @@ private:
     std::vector<Block> blocks_;
 };
 
+// Gives a store's memory back to the system. A large store goes on a thread of its own, so that
+// leaving a large folder does not hold up the window while the system takes back its pages; that
+// thread is made on the first such store and lives until the process ends, the only thread the
+// program makes beyond the scan's workers. A small store, or one given when no thread can be
+// made, goes at once.
+// `with` goes first, on the same thread: what else the folder left behind.
+void ReleaseStore(std::unique_ptr<TImageStore> store, std::shared_ptr<void> with = nullptr);
+
 // An icon whose image and mask are kept in a store; it draws as a TIcon of the same image. The
 // object itself lives in the store too, so deleting it frees nothing and leaving a folder frees
 // no icon one by one: the store must outlive it. Copies (Clone) are plain icons of their own.
