@@ -59,7 +59,8 @@ void Fill(TCatalogue& c, uint32_t first, uint32_t count)
 TEST(Catalogue, IconsInTheStoreStayIntactAcrossClears)
 {
     TCatalogue c;
-    Fill(c, 0, 3000); // more than the store's first block
+    // Enough that the first store is given back on the releasing thread while the second fills.
+    Fill(c, 0, 4000);
     c.Clear();
     EXPECT_TRUE(c.Empty());
     Fill(c, 5000, 3000);
