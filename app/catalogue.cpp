@@ -90,27 +90,97 @@ const TCatalogueEntry& TCatalogue::Entry(int index) const
     return slotAt(index).Entry;
 }
 
+namespace {
+// A place holds the slot + 1 in its low half and its key's hash in its high half, so that a
+// search compares a key only where the hash agrees, not at every place it passes.
+uint64_t HashOf(const std::string& key)
+{
+    return std::hash<std::string>{}(key);
+}
+uint64_t PlaceFor(uint32_t slot, uint64_t hash)
+{
+    return (hash & 0xFFFFFFFF00000000u) | (slot + 1u);
+}
+uint32_t SlotAt(uint64_t place)
+{
+    return static_cast<uint32_t>(place);
+}
+bool SameHash(uint64_t place, uint64_t hash)
+{
+    return (place >> 32) == (hash >> 32);
+}
+} // namespace
+
+uint32_t TCatalogue::slotOf(const std::string& key) const
+{
+    if (byKey_.empty())
+        return NoSlot;
+    const uint64_t hash = HashOf(key);
+    const size_t mask = byKey_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint64_t held = byKey_[at];
+        if (held == 0)
+            return NoSlot;
+        if (SlotAt(held) != Vacated && SameHash(held, hash) && slots_[SlotAt(held) - 1].Key == key)
+            return SlotAt(held) - 1;
+    }
+}
+
+void TCatalogue::addKey(uint32_t slot)
+{
+    // At most half full, vacated places counted: every search then ends soon at a free place.
+    if ((byKeyTaken_ + 1) * 2 > byKey_.size()) {
+        size_t size = 16;
+        while (size < (order_.size() + 1) * 4)
+            size *= 2;
+        byKey_.assign(size, 0);
+        byKeyTaken_ = 0;
+        for (uint32_t live : order_)
+            if (live != slot)
+                addKey(live);
+    }
+    const uint64_t hash = HashOf(slots_[slot].Key);
+    const size_t mask = byKey_.size() - 1;
+    size_t at = hash & mask;
+    while (byKey_[at] != 0)
+        at = (at + 1) & mask;
+    byKey_[at] = PlaceFor(slot, hash);
+    ++byKeyTaken_;
+}
+
+void TCatalogue::removeKey(const std::string& key)
+{
+    const uint64_t hash = HashOf(key);
+    const size_t mask = byKey_.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const uint64_t held = byKey_[at];
+        if (SlotAt(held) != Vacated && SameHash(held, hash) && slots_[SlotAt(held) - 1].Key == key) {
+            byKey_[at] = Vacated;
+            return;
+        }
+    }
+}
+
 void TCatalogue::Insert(const std::string& name, const std::string& hostPath, std::unique_ptr<TGraphic> image)
 {
     std::string key = SortKey(name);
-    const auto found = byName_.find(key);
-    if (found != byName_.end()) {
-        TCatalogueEntry& e = slots_[found->second].Entry;
+    if (const uint32_t found = slotOf(key); found != NoSlot) {
+        TCatalogueEntry& e = slots_[found].Entry;
         e.Image = std::move(image);
         e.HostPath = hostPath;
         return;
     }
     const auto slot = static_cast<uint32_t>(slots_.size());
-    slots_.push_back(Slot{TCatalogueEntry{name, hostPath, std::move(image)}, key});
-    byName_.emplace(std::move(key), slot);
+    slots_.push_back(Slot{TCatalogueEntry{name, hostPath, std::move(image)}, std::move(key)});
     order_.push_back(slot);
+    addKey(slot);
 }
 
 void TCatalogue::Delete(int index)
 {
     const Slot& s = slotAt(index);
     const uint32_t slot = order_[static_cast<size_t>(index)];
-    byName_.erase(s.Key);
+    removeKey(s.Key);
     slots_[slot] = Slot{};
     order_.erase(order_.begin() + index);
     settled_ = order_.size();
@@ -118,19 +188,27 @@ void TCatalogue::Delete(int index)
 
 void TCatalogue::Clear()
 {
-    settle();
-    for (uint32_t slot : order_)
-        slots_[slot].Entry.Image.reset();
-    order_.clear();
+    // The images, names and index go with the store: a large folder's are many thousands of
+    // blocks, which ReleaseStore may give back on its own thread.
+    struct Left {
+        std::vector<Slot> Slots;
+        std::vector<uint32_t> Order;
+        std::vector<uint64_t> ByKey;
+    };
+    auto left = std::make_shared<Left>();
+    left->Slots.swap(slots_);
+    left->Order.swap(order_);
+    left->ByKey.swap(byKey_);
     settled_ = 0;
-    byName_.clear();
-    slots_.clear();
+    byKeyTaken_ = 0;
+    ReleaseStore(std::move(store_), std::move(left));
+    store_ = std::make_unique<TImageStore>();
 }
 
 int TCatalogue::IndexOf(const std::string& name) const
 {
     const std::string key = SortKey(name);
-    if (byName_.find(key) == byName_.end())
+    if (slotOf(key) == NoSlot)
         return -1;
     settle();
     const auto at =

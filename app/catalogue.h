@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+#include "app/catalogue_icon.h"
 #include "platform/graphics/bitmap.h"
 
 struct TCatalogueEntry {
@@ -33,8 +33,12 @@ public:
     // the entry takes the new image and file, and the old image goes.
     void Insert(const std::string& name, const std::string& hostPath, std::unique_ptr<TGraphic> image);
     void Delete(int index);
-    // Releases the images in index order, then empties the list.
+    // Empties the list and gives back its images, names and store (ReleaseStore: a large
+    // catalogue's on the releasing thread).
     void Clear();
+    // Where the images of this catalogue keep their pixels (TCatalogueIcon), until Clear or the
+    // catalogue goes; safe to allocate from on any thread.
+    TImageStore& Store() const { return *store_; }
     // -1 when there is no entry of that name.
     int IndexOf(const std::string& name) const;
 
@@ -52,8 +56,19 @@ private:
     void settle() const;
     const Slot& slotAt(int index) const;
 
-    std::vector<Slot> slots_;                          // in order of arrival; a deleted one stays empty
-    std::unordered_map<std::string, uint32_t> byName_; // the folded name to its slot
-    mutable std::vector<uint32_t> order_;              // slots in catalogue order up to settled_,
-    mutable size_t settled_ = 0;                       // then in order of arrival
+    // Before the slots: the images go first.
+    std::unique_ptr<TImageStore> store_ = std::make_unique<TImageStore>();
+    std::vector<Slot> slots_; // in order of arrival; a deleted one stays empty
+    // The slot of each key, by open addressing: slot + 1 (and the key's hash), 0 for a free
+    // place, Vacated for one whose entry was deleted. One array rather than a node a name, so that leaving a
+    // large folder frees it at once.
+    static constexpr uint32_t Vacated = 0xFFFFFFFFu;
+    static constexpr uint32_t NoSlot = 0xFFFFFFFFu;
+    std::vector<uint64_t> byKey_;
+    size_t byKeyTaken_ = 0; // places holding a slot or vacated
+    uint32_t slotOf(const std::string& key) const;
+    void addKey(uint32_t slot);
+    void removeKey(const std::string& key);
+    mutable std::vector<uint32_t> order_; // slots in catalogue order up to settled_,
+    mutable size_t settled_ = 0;          // then in order of arrival
 };

@@ -217,15 +217,19 @@ void TMainForm::ScanDirectory(const std::string& dir)
     if (scan_)
         scan_->End();
     const bool icons = IcoMode;
-    const auto run = std::make_shared<ScanRun>([icons](const std::string& hostPath) {
-        std::unique_ptr<TGraphic> image;
-        if (icons)
-            image = std::make_unique<TIcon>();
-        else
-            image = std::make_unique<TCatalogueBitmap>();
-        image->LoadFromFile(HostPath{hostPath});
-        return image;
-    });
+    // The icons keep their pixels in the store of the catalogue as it is once cleared below; no
+    // worker loads before then, and every worker has ended before it is cleared again.
+    const auto run =
+        std::make_shared<ScanRun>([icons](const std::string& hostPath) -> std::unique_ptr<TGraphic> {
+            if (icons) {
+                TIcon icon;
+                icon.LoadFromFile(HostPath{hostPath});
+                return TCatalogueIcon::Make(Catalogue->Store(), *icon.Image());
+            }
+            auto image = std::make_unique<TCatalogueBitmap>();
+            image->LoadFromFile(HostPath{hostPath});
+            return image;
+        });
     scan_ = run;
     // However the scan ends, its workers end with it.
     struct EndGuard {
@@ -238,9 +242,10 @@ void TMainForm::ScanDirectory(const std::string& dir)
     FileCount = 0;
     const std::string pattern = icons ? "*.ico" : "*.bmp";
     const std::string prefix = JoinPath(dir);
-    // The search runs ahead of the files being inserted by as many as the loader takes.
+    // The search runs ahead of the files being inserted by as many as the loader takes. The
+    // loader learns what each file is as it opens it, so the search does not ask.
     TSearchRec match;
-    int found = FindFirst(prefix + pattern, faAnyFile, match);
+    int found = FindFirstNames(prefix + pattern, match);
     std::deque<std::pair<std::string, std::string>> given; // name and host path, in search order
     const auto giveAhead = [&] {
         size_t room = run->Loader.Room();

@@ -15,9 +15,10 @@ TLoadAhead::TLoadAhead(Loader load, unsigned workers, size_t window) : load_(std
         const unsigned cores = UsableCores();
         workers = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, MaxWorkers);
     }
-    // Enough files ahead that every worker has the next one ready when it finishes, few enough
-    // that what waits in the queue stays small.
-    window_ = window ? window : std::max<size_t>(16, 8 * size_t(workers));
+    // Enough files ahead that the other workers go on while one is slow with its file (or not
+    // given a core for a while) and the user-interface thread waits for it, few enough that
+    // what waits in the queue stays small (a few megabytes of icons).
+    window_ = window ? window : std::max<size_t>(16, 32 * size_t(workers));
     threads_.reserve(workers);
     for (unsigned i = 0; i < workers; ++i) {
         ++g_running;
@@ -61,10 +62,10 @@ void TLoadAhead::Give(std::vector<std::string> hostPaths)
         for (std::string& path : hostPaths)
             jobs_.push_back(Job{std::move(path), nullptr, false, false});
     }
-    if (hostPaths.size() == 1)
-        jobGiven_.notify_one();
-    else
-        jobGiven_.notify_all();
+    // One worker is woken here, and each worker that claims a job wakes the next while jobs are
+    // left: waking them all at once would leave the user-interface thread paying for every
+    // wake-up of every batch.
+    jobGiven_.notify_one();
 }
 
 std::unique_ptr<TGraphic> TLoadAhead::loadQuietly(const std::string& path) const
@@ -86,7 +87,10 @@ void TLoadAhead::work()
         Job* job = &jobs_[unclaimed_++];
         job->Claimed = true;
         const std::string path = job->Path;
+        const bool more = unclaimed_ < jobs_.size();
         l.unlock();
+        if (more)
+            jobGiven_.notify_one();
         std::unique_ptr<TGraphic> image = loadQuietly(path);
         l.lock();
         if (stopping_)

@@ -1,6 +1,11 @@
 // Directory tree: reading one level of a directory with many subdirectories from disk (the
 // search, the sorted placement and the one extra search per child for its picture), and going
 // to a deep directory through SelectPath on a freshly built tree.
+//
+// BM_BuildBesideFolders/0 and /1: building the tree on a drive whose root holds the folders that
+// bench/scan_make_icons.py made under $PIXMORPH_BENCH_FOLDERS (scan_compare.sh -s with WORK=DIR
+// makes them in DIR/dirs), against a drive of as many empty folders: what start-up and every
+// change of directory pay for the folders the tree shows, which should be nothing.
 #include <benchmark/benchmark.h>
 #include <QApplication>
 #include <cstdlib>
@@ -72,6 +77,33 @@ void BM_GoToDeepDirectory(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GoToDeepDirectory)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_BuildBesideFolders(benchmark::State& state)
+{
+    const char* folders = std::getenv("PIXMORPH_BENCH_FOLDERS");
+    if (!folders) {
+        state.SkipWithError("PIXMORPH_BENCH_FOLDERS is not set");
+        return;
+    }
+    char tmpl[] = "/tmp/pixmorph-bench-tree-XXXXXX";
+    const std::filesystem::path empty = mkdtemp(tmpl);
+    for (const auto& entry : std::filesystem::directory_iterator(folders))
+        if (entry.is_directory())
+            std::filesystem::create_directory(empty / entry.path().filename());
+    setenv("PIXMORPH_DRIVES", ("c=" + (state.range(0) ? std::string(folders) : empty.string())).c_str(), 1);
+    ReloadDriveTable();
+    {
+        TDirTree tree(Form());
+        tree.SetDrive('c');
+        for (auto _ : state) {
+            tree.BuildTree();
+            tree.Items(1)->Expand();
+            benchmark::DoNotOptimize(tree.ItemCount());
+        }
+    }
+    std::filesystem::remove_all(empty);
+}
+BENCHMARK(BM_BuildBesideFolders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,15 @@
 // platform. Reports files per second and the heap taken per catalogue entry, in icon mode and in
 // bitmap mode (a directory of 256 x 256 bitmaps).
 //
+// BM_FolderSwitches/N: the resident size and the allocator's arenas after N switches between those
+// folders in turn (nine, n5000, the bench's own 500 bitmaps in bitmap mode, n20000), against those
+// after the first two rounds and halfway: what a long session holds, which should not climb.
+//
+// BM_LeaveFolder/N: leaving a folder of N icons for one of 9, the scan that does it timed from
+// its call to its end, the loading of the folder left untimed. The folders are the ones
+// bench/scan_make_icons.py makes, nN and nine under $PIXMORPH_BENCH_FOLDERS (scan_compare.sh -s
+// with WORK=DIR makes them in DIR/dirs); without it the benchmark is skipped.
+//
 //   QT_QPA_PLATFORM=offscreen build-app/bench/bench_scan
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -12,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -242,6 +252,97 @@ void BM_GridRepaint(benchmark::State& state)
         w.form->Grid->Repaint();
     }
 }
+void BM_LeaveFolder(benchmark::State& state)
+{
+    const char* folders = std::getenv("PIXMORPH_BENCH_FOLDERS");
+    if (!folders) {
+        state.SkipWithError("PIXMORPH_BENCH_FOLDERS is not set");
+        return;
+    }
+    World& w = TheWorld();
+    const std::string big = "n" + std::to_string(state.range(0));
+    for (const std::string& name : {big, std::string("nine")}) {
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(std::string(folders) + "/" + name, w.root + "/" + name, ec);
+    }
+    IcoMode = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.form->ScanDirectory("c:\\" + big);
+        state.ResumeTiming();
+        w.form->ScanDirectory("c:\\nine");
+    }
+    state.counters["left"] = static_cast<double>(state.range(0));
+    w.form->ScanDirectory("c:\\empty");
+}
+BENCHMARK(BM_LeaveFolder)->Arg(5000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The resident size in MiB.
+double ResidentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// The allocator's arenas, as malloc_info lists them.
+int Arenas()
+{
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    malloc_info(0, out);
+    std::fclose(out);
+    int arenas = 0;
+    for (const char* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+        ++arenas;
+    std::free(text);
+    return arenas;
+}
+
+void BM_FolderSwitches(benchmark::State& state)
+{
+    const char* folders = std::getenv("PIXMORPH_BENCH_FOLDERS");
+    if (!folders) {
+        state.SkipWithError("PIXMORPH_BENCH_FOLDERS is not set");
+        return;
+    }
+    World& w = TheWorld();
+    const std::vector<std::string> names = {"nine", "n5000", "bitmaps", "n20000"};
+    for (const char* name : {"nine", "n5000", "n20000"}) {
+        std::error_code ec;
+        std::filesystem::create_directory_symlink(std::string(folders) + "/" + name, w.root + "/" + name, ec);
+    }
+    const int switches = static_cast<int>(state.range(0));
+    double firstRss = 0, midRss = 0, lastRss = 0;
+    int firstArenas = 0, lastArenas = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < switches; ++i) {
+            const std::string& name = names[static_cast<size_t>(i) % names.size()];
+            IcoMode = name != "bitmaps";
+            w.form->ScanDirectory("c:\\" + name);
+            if (i == static_cast<int>(names.size()) * 2 - 1) {
+                firstRss = ResidentMiB();
+                firstArenas = Arenas();
+            }
+            if (i == switches / 2 / static_cast<int>(names.size()) * static_cast<int>(names.size()) - 1)
+                midRss = ResidentMiB();
+        }
+        lastRss = ResidentMiB();
+        lastArenas = Arenas();
+    }
+    IcoMode = true;
+    w.form->ScanDirectory("c:\\empty");
+    state.counters["MiB_first"] = firstRss;
+    state.counters["MiB_half"] = midRss;
+    state.counters["MiB_last"] = lastRss;
+    state.counters["arenas_first"] = firstArenas;
+    state.counters["arenas_last"] = lastArenas;
+}
+BENCHMARK(BM_FolderSwitches)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 BENCHMARK(BM_GridClick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GridRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanIcons)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times pixmorph-convert against its peers on one set of icons, in alternating rounds, and prints
-# the median of every tool with its rate and its ratio to `cp -r` and to `cat` of the same files.
+# the median of every tool with its rate and its ratio to `cp -r`, to `cat` of the same files and
+# to the parallel read of them (one `cat` per core, each given an equal share: the limit for a
+# tool that reads on every core).
 # Peers that leave their data unwritten are timed with a `sync` after them, as pixmorph-convert
 # makes its bitmaps durable itself; `cp -r` is shown with and without it. Run by hand; needs the
 # python3-pil package (and imagemagick for the mogrify row).
@@ -83,6 +85,7 @@ dirty() {
 
 # The tools, each run into an empty directory $out of its own (the forced ones into a full one).
 t_cat() { find "$icons" -name '*.ico' -exec cat {} + >/dev/null; }
+t_pcat() { find "$icons" -name '*.ico' -print0 | xargs -0 -P "$cores" -n $(( (count + cores - 1) / cores )) cat >/dev/null; }
 t_cp() { cp -r "$icons" "$out/copy"; }
 t_cp_sync() { cp -r "$icons" "$out/copy" && sync; }
 # cp -r over a copy already there: what replacing the same files costs a plain copier, which
@@ -106,8 +109,8 @@ t_old() { "$OLD" --output "$out" "$icons" || true; }
 t_old_1() { "$OLD" --jobs 1 --output "$out" "$icons" || true; }
 t_old_force() { "$OLD" --force --output "$out" "$icons" || true; }
 
-names=(t_cat t_cp t_cp_sync t_pillow_n t_ours t_ours_1)
-[ -n "${FORCE_ONLY:-}" ] && names=(t_cat t_cp t_ours)
+names=(t_cat t_pcat t_cp t_cp_sync t_pillow_n t_ours t_ours_1)
+[ -n "${FORCE_ONLY:-}" ] && names=(t_cat t_pcat t_cp t_ours)
 [ -n "${SLOW:-}" ] && names+=(t_pillow)
 # The mogrify row only where ImageMagick is installed: a missing command would time as instant.
 [ -n "${SLOW:-}" ] && command -v mogrify >/dev/null && names+=(t_mogrify)
@@ -115,7 +118,7 @@ names=(t_cat t_cp t_cp_sync t_pillow_n t_ours t_ours_1)
 forced=(t_ours_force t_cp_over)
 [ -n "${OLD:-}" ] && forced+=(t_old_force)
 declare -A label=(
-    [t_cat]="cat of the icons" [t_cp]="cp -r" [t_cp_sync]="cp -r; sync"
+    [t_cat]="cat of the icons" [t_pcat]="cat of the icons, $cores at once" [t_cp]="cp -r" [t_cp_sync]="cp -r; sync"
     [t_pillow]="Pillow, one process; sync" [t_pillow_n]="Pillow, $cores processes; sync"
     [t_mogrify]="ImageMagick mogrify; sync"
     [t_ours]="pixmorph-convert" [t_ours_1]="pixmorph-convert --jobs 1"
@@ -157,10 +160,10 @@ declare -A med
 for name in "${names[@]}"; do med[$name]=$(median "${times[$name]}"); done
 
 echo "$count icons, $set_kind, in $work ($fs_type), $cores cores, median of $runs rounds${DIRTY:+, $DIRTY MB left unwritten by another program before each run}, $([ "$keep_outputs" = 1 ] && echo "outputs kept until the end" || echo "each output removed after its run")"
-printf '%-44s %9s %10s %9s %9s\n' "command" "seconds" "icons/s" "vs cp -r" "vs cat"
+printf '%-44s %9s %10s %9s %9s %9s\n' "command" "seconds" "icons/s" "vs cp -r" "vs cat" "vs pcat"
 for name in "${names[@]}"; do
-    awk -v name="${label[$name]}" -v t="${med[$name]}" -v n="$count" -v cp="${med[t_cp]}" -v cat="${med[t_cat]}" \
-        'BEGIN { printf "%-44s %9.3f %10.0f %8.2fx %8.2fx\n", name, t, n / t, cp / t, cat / t }'
+    awk -v name="${label[$name]}" -v t="${med[$name]}" -v n="$count" -v cp="${med[t_cp]}" -v cat="${med[t_cat]}" -v pcat="${med[t_pcat]}" \
+        'BEGIN { printf "%-44s %9.3f %10.0f %8.2fx %8.2fx %8.2fx\n", name, t, n / t, cp / t, cat / t, pcat / t }'
 done
 awk -v ours="${med[t_ours]}" -v forced="${med[t_ours_force]}" -v cp="${med[t_cp]}" -v over="${med[t_cp_over]}" \
     'BEGIN { printf "replacing every file, time / time writing them new: pixmorph-convert --force %.2fx, cp -r %.2fx\n", forced / ours, over / cp }'

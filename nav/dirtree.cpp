@@ -106,7 +106,7 @@ bool DirHasSubdirs(const std::string& path)
 {
     TSearchRec rec;
     SearchGuard guard{rec};
-    int res = FindFirst(AddSlash(path) + "*.*", faDirectory, rec);
+    int res = FindFirstDirectory(AddSlash(path) + "*.*", rec);
     guard.open = res == 0;
     for (; res == 0; res = FindNext(rec))
         if (IsListedSubdir(rec))
@@ -229,7 +229,7 @@ void TDirTree::ReadSubdirs(int index)
     st->parent = Items(index);
     st->pattern = AddSlash(st->parent->FullPath()) + "*.*";
     SearchGuard guard{st->rec};
-    int res = FindFirst(st->pattern, faDirectory, st->rec);
+    int res = FindFirstDirectory(st->pattern, st->rec);
     guard.open = res == 0;
     for (; res == 0; res = FindNext(st->rec)) {
         if (!IsListedSubdir(st->rec))

@@ -16,6 +16,8 @@ struct FindState {
     std::string mask;
     int attr = 0;
     bool atDriveRoot = false;
+    bool directoriesOnly = false;
+    bool namesOnly = false;
     ~FindState()
     {
         if (dir)
@@ -75,6 +77,10 @@ int nextMatch(TSearchRec& f)
     if (!s || !s->dir)
         return deNoMoreFiles;
     while (const dirent* e = readdir(s->dir)) {
+        // The entry's type, where the host gives it, rules out most entries of a large directory
+        // without asking for their attributes; a link or an unknown type is asked about.
+        if (s->directoriesOnly && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+            continue;
         const std::string name = e->d_name;
         const bool dotEntry = name == "." || name == "..";
         if (dotEntry ? s->atDriveRoot : !dosAddressable(name))
@@ -85,13 +91,17 @@ int nextMatch(TSearchRec& f)
         // most of its time walking the same path again for every entry.
         const int at = dirfd(s->dir);
         struct stat st {};
-        if (fstatat(at, name.c_str(), &st, 0) != 0 &&
-            fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (s->namesOnly)
+            st.st_mode = (e->d_type == DT_DIR ? S_IFDIR : S_IFREG) | 0600;
+        else if (fstatat(at, name.c_str(), &st, 0) != 0 &&
+                 fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished since it was listed
         const std::string host = joinHost(s->hostDir, name);
         const int attr = attributesOf(name, st);
         // Only the special bits need asking for; read-only and archive files always match.
         if (attr & ~s->attr & (faHidden | faSysFile | faDirectory))
+            continue;
+        if (s->directoriesOnly && !(attr & faDirectory))
             continue;
         f.Name = name;
         f.Attr = attr;
@@ -132,7 +142,11 @@ int32_t DosDateTime(int64_t unixSeconds)
         (static_cast<uint32_t>(tm.tm_min) << 5) | static_cast<uint32_t>(tm.tm_sec / 2));
 }
 
-int FindFirst(const std::string& path, int attr, TSearchRec& f)
+namespace {
+
+enum class SearchKind { Full, DirectoriesOnly, NamesOnly };
+
+int startSearch(const std::string& path, int attr, SearchKind kind, TSearchRec& f)
 {
     FindClose(f);
     if (attr == faVolumeID)
@@ -162,11 +176,30 @@ int FindFirst(const std::string& path, int attr, TSearchRec& f)
     state->mask = mask;
     state->attr = attr;
     state->atDriveRoot = dp.names.empty();
+    state->directoriesOnly = kind == SearchKind::DirectoriesOnly;
+    state->namesOnly = kind == SearchKind::NamesOnly;
     f.state_ = std::move(state);
     const int rc = nextMatch(f);
     if (rc != 0)
         FindClose(f);
     return rc;
+}
+
+} // namespace
+
+int FindFirst(const std::string& path, int attr, TSearchRec& f)
+{
+    return startSearch(path, attr, SearchKind::Full, f);
+}
+
+int FindFirstDirectory(const std::string& path, TSearchRec& f)
+{
+    return startSearch(path, faDirectory, SearchKind::DirectoriesOnly, f);
+}
+
+int FindFirstNames(const std::string& path, TSearchRec& f)
+{
+    return startSearch(path, faAnyFile, SearchKind::NamesOnly, f);
 }
 
 int FindNext(TSearchRec& f)

@@ -37,6 +37,15 @@ struct TSearchRec {
 // not exist, 15 no such drive. The record must be given to FindClose when done.
 int FindFirst(const std::string& path, int attr, TSearchRec& f);
 int FindNext(TSearchRec& f);
+// FindFirst with faDirectory that lists the directories alone: an entry the host's listing
+// already says is something else is passed over unasked, so a directory of many files costs no
+// call for each of them. FindNext and FindClose continue it.
+int FindFirstDirectory(const std::string& path, TSearchRec& f);
+// FindFirst with faAnyFile for a caller that needs only the names and host files, and opens each
+// file anyway: no entry's attributes are asked for (Size and Time are 0; Attr holds faHidden by
+// the name, and faDirectory where the host's listing says so, else faArchive), so each file is
+// asked about once, by the caller's open. FindNext and FindClose continue it.
+int FindFirstNames(const std::string& path, TSearchRec& f);
 void FindClose(TSearchRec& f);
 
 // The DOS wildcard rule the search uses, for callers that filter names themselves.

@@ -347,14 +347,20 @@ void TIcon::SetImage(TIconImage image)
 
 void TIcon::Draw(TCanvas& canvas, const TRect& r) const
 {
+    if (image_)
+        DrawIconPixels(canvas, r, image_->Image.data(), image_->Mask.data(), image_->HasAlpha);
+}
+
+void DrawIconPixels(TCanvas& canvas, const TRect& r, const uint32_t* image, const uint8_t* mask, bool alpha)
+{
     TRect clip;
-    if (!image_ || !canvas.Target(clip))
+    if (!canvas.Target(clip))
         return;
     TBitmap* surface = canvas.Surface();
     const int x = std::min(r.Left, r.Right) + canvas.Origin().X - clip.Left;
     const int y = std::min(r.Top, r.Bottom) + canvas.Origin().Y - clip.Top;
     uint32_t* base = surface->ScanLine(clip.Top) + clip.Left;
-    DrawIconImage(*image_, base, clip.Width(), clip.Height(), surface->Stride(), x, y);
+    DrawIconImage(image, mask, alpha, base, clip.Width(), clip.Height(), surface->Stride(), x, y);
     const TRect drawn =
         gfx::intersect(Bounds(x + clip.Left, y + clip.Top, TIconImage::Size, TIconImage::Size), clip);
     const int x0 = drawn.Left, x1 = drawn.Right;

@@ -194,6 +194,10 @@ private:
     std::shared_ptr<const TIconImage> image_; // shared between copies; never changed in place
 };
 
+// Draws what an icon holds, its image and mask laid out as TIconImage's, as TIcon::Draw does: for
+// graphics that keep an icon's pixels elsewhere.
+void DrawIconPixels(TCanvas& canvas, const TRect& r, const uint32_t* image, const uint8_t* mask, bool alpha);
+
 // Holds a bitmap, an icon or nothing.
 class TPicture {
 public:

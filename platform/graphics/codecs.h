@@ -150,3 +150,6 @@ TIconImage RenderSvgAsIcon(const uint8_t* data, size_t size);
 // Alpha blending rounds to nearest. The destination's alpha byte is left as it was. Pixels
 // outside the buffer are clipped. stride is the distance between rows in pixels.
 void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height, int stride, int x, int y);
+// The same for an image and mask laid out as TIconImage's (Size * Size of each) but held elsewhere.
+void DrawIconImage(const uint32_t* image, const uint8_t* mask, bool alpha, uint32_t* dest, int width,
+                   int height, int stride, int x, int y);

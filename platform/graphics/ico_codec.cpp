@@ -739,17 +739,24 @@ TIconImage DecodePngAsIcon(const uint8_t* data, size_t size)
 
 void DrawIconImage(const TIconImage& icon, uint32_t* dest, int width, int height, int stride, int x, int y)
 {
+    // An empty icon object draws nothing.
+    if (icon.Image.size() < Side * Side || icon.Mask.size() < Side * Side)
+        return;
+    DrawIconImage(icon.Image.data(), icon.Mask.data(), icon.HasAlpha, dest, width, height, stride, x, y);
+}
+
+void DrawIconImage(const uint32_t* image, const uint8_t* iconMask, bool alpha, uint32_t* dest, int width,
+                   int height, int stride, int x, int y)
+{
     const int64_t left = std::max<int64_t>(0, -int64_t{x});
     const int64_t right = std::min<int64_t>(Side, int64_t{width} - x);
     const int64_t top = std::max<int64_t>(0, -int64_t{y});
     const int64_t bottom = std::min<int64_t>(Side, int64_t{height} - y);
-    // An empty icon object draws nothing.
-    if (left >= right || top >= bottom || icon.Image.size() < Side * Side || icon.Mask.size() < Side * Side)
+    if (left >= right || top >= bottom)
         return;
-    const bool alpha = icon.HasAlpha;
     for (int64_t iy = top; iy < bottom; ++iy) {
-        const uint32_t* img = icon.Image.data() + iy * Side;
-        const uint8_t* mask = icon.Mask.data() + iy * Side;
+        const uint32_t* img = image + iy * Side;
+        const uint8_t* mask = iconMask + iy * Side;
         uint32_t* row = dest + (y + iy) * stride; // indexed by x + ix, never before the row
         int64_t ix = left;
 #if defined(__SSE2__)

@@ -2,6 +2,8 @@
 // order of children, what is left out, pictures and errors.
 #include <algorithm>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 #include "nav_support.h"
 
 namespace {
@@ -204,6 +206,47 @@ TEST_F(TreeTest, PictureRule)
     tree->Items(node("empty"))->Expand();
     EXPECT_EQ(tree->NodePicture(node("empty")), opClosed);
     EXPECT_FALSE(tree->Items(1)->HasSubdirs()) << "the drive node never gets the flag";
+}
+
+// What counts as a subdirectory for the expand mark, and what a read lists: the entry's kind is
+// taken from the listing where the host gives it, so links and unusual entries must still be
+// asked about, and a directory among many files must still be found.
+TEST_F(TreeTest, ExpandMarkFollowsWhatAReadWouldList)
+{
+    tmp.mkdir("c/target");
+    tmp.mkdir("c/linkonly");
+    ASSERT_EQ(symlink((tmp / "c/target").c_str(), (tmp / "c/linkonly/tolink").c_str()), 0);
+    tmp.mkdir("c/brokenlink");
+    ASSERT_EQ(symlink((tmp / "c/nothere").c_str(), (tmp / "c/brokenlink/gone").c_str()), 0);
+    tmp.mkdir("c/filelink");
+    tmp.write("c/filelink/real.txt", "x");
+    ASSERT_EQ(symlink((tmp / "c/filelink/real.txt").c_str(), (tmp / "c/filelink/link").c_str()), 0);
+    tmp.mkdir("c/unaddressable/a:b"); // no DOS path names it
+    tmp.mkdir("c/fifoonly");
+    ASSERT_EQ(mkfifo((tmp / "c/fifoonly/pipe").c_str(), 0600), 0);
+    for (int i = 0; i < 3000; ++i)
+        tmp.write("c/late/f" + std::to_string(i) + ".ico", "x");
+    tmp.mkdir("c/late/sub");
+    for (int i = 0; i < 3000; ++i)
+        tmp.write("c/filesonly/f" + std::to_string(i) + ".ico", "x");
+    showTree();
+    tree->Items(1)->Expand();
+    const struct {
+        const char* dir;
+        bool marked;
+        std::vector<std::string> children;
+    } cases[] = {
+        {"linkonly", true, {"tolink"}}, {"brokenlink", false, {}}, {"filelink", false, {}},
+        {"unaddressable", false, {}},   {"fifoonly", false, {}},   {"late", true, {"sub"}},
+        {"filesonly", false, {}},
+    };
+    for (const auto& c : cases) {
+        const int node = tree->GetTextItem(c.dir);
+        ASSERT_GT(node, 0) << c.dir;
+        EXPECT_EQ(tree->Items(node)->HasSubdirs(), c.marked) << c.dir;
+        tree->Items(node)->Expand();
+        EXPECT_EQ(childTexts(node), c.children) << c.dir;
+    }
 }
 
 TEST_F(TreeTest, DirectoriesTheTreeCannotReach)

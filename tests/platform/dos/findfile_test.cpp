@@ -6,6 +6,7 @@
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using FileSearch = DosTree;
 
@@ -145,4 +146,40 @@ TEST_F(FileSearch, NamesNoDosPathCanSpellAreLeftOut)
     EXPECT_EQ(DosToHost("c:\\icons\\sub\\inner.ico"), host("c/icons/sub/inner.ico"));
     EXPECT_FALSE(DeleteFile("c:\\icons\\a:b.ico"));
     EXPECT_TRUE(testutil::fileExists(host("c/icons/a:b.ico")));
+}
+
+// The searches that skip asking for attributes list exactly what the full search lists: every
+// kind of entry for the scan's names, only directories (links to them included) for the tree.
+TEST_F(FileSearch, SearchesWithoutAttributesListWhatTheFullSearchLists)
+{
+    tmp.write("c/s/a.ico", "x");
+    tmp.write("c/s/.hidden.ico", "x");
+    tmp.write("c/s/a:b.ico", "x"); // no DOS path names it
+    tmp.mkdir("c/s/dir.ico");
+    tmp.mkdir("c/s/.hid.ico");
+    ASSERT_EQ(mkfifo((tmp / "c/s/pipe.ico").c_str(), 0600), 0);
+    ASSERT_EQ(symlink((tmp / "c/s/dir.ico").c_str(), (tmp / "c/s/todir.ico").c_str()), 0);
+    ASSERT_EQ(symlink((tmp / "c/s/a.ico").c_str(), (tmp / "c/s/tofile.ico").c_str()), 0);
+    ASSERT_EQ(symlink((tmp / "c/s/none").c_str(), (tmp / "c/s/broken.ico").c_str()), 0);
+    const auto listed = [](int (*first)(const std::string&, TSearchRec&), const std::string& pattern) {
+        Names names;
+        TSearchRec sr;
+        for (int rc = first(pattern, sr); rc == 0; rc = FindNext(sr)) {
+            EXPECT_EQ(sr.HostPath.substr(sr.HostPath.size() - sr.Name.size()), sr.Name);
+            names.push_back(sr.Name);
+        }
+        FindClose(sr);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    EXPECT_EQ(listed(FindFirstNames, "c:\\s\\*.ico"), found("c:\\s\\*.ico", faAnyFile));
+    Names dirs;
+    for (const std::string& name : found("c:\\s\\*.*", faDirectory)) {
+        TSearchRec sr;
+        if (FindFirst("c:\\s\\" + name, faDirectory, sr) == 0 && (sr.Attr & faDirectory))
+            dirs.push_back(name);
+        FindClose(sr);
+    }
+    EXPECT_EQ(listed(FindFirstDirectory, "c:\\s\\*.*"), dirs);
+    EXPECT_EQ(dirs, (Names{"dir.ico", "todir.ico"}));
 }
