@@ -216,7 +216,8 @@ TEST(ConvertCli, HelpTheManualPageAndTheReadmeListTheSameOptions)
             inOptions = line == ".SH OPTIONS";
         std::smatch m;
         if (inOptions && previous == ".TP" && std::regex_search(line, m, manLine))
-            manual.insert("-" + m[1].str() + " --" + std::regex_replace(m[2].str(), std::regex(R"(\\-)"), "-"));
+            manual.insert("-" + m[1].str() + " --" +
+                          std::regex_replace(m[2].str(), std::regex(R"(\\-)"), "-"));
     }
     std::ifstream readmeFile(PIXMORPH_SOURCE_DIR "/README.md");
     std::stringstream text;
@@ -279,7 +280,12 @@ TEST(ConvertCli, ABitmapNameGoesToTheFirstPictureThatConverts)
          "d/open.bmp",
          "d/open.ico",
          {}},
-        {{{"d/open.ico", "ico"}}, {"-r", "-o", ".", "d", "d/open.ico"}, ExitConverted, "open.bmp", "d/open.ico", {}},
+        {{{"d/open.ico", "ico"}},
+         {"-r", "-o", ".", "d", "d/open.ico"},
+         ExitConverted,
+         "open.bmp",
+         "d/open.ico",
+         {}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -380,7 +386,8 @@ TEST(ConvertCli, ARerunSucceedsAndUpdateReplacesOnlyWhatIsOlder)
     EXPECT_EQ(r.Out, "1 converted, 0 skipped, 11 kept\n");
     EXPECT_EQ(Lines(r.Err)[0], "kept " + (tmp / "out/i0.bmp") + ": not older than " + (tmp / "in/i0.ico"));
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(testutil::readFile(tmp / ("out/i" + std::to_string(i) + ".bmp")), GlyphOf(i == 7 ? blue : red))
+        EXPECT_EQ(testutil::readFile(tmp / ("out/i" + std::to_string(i) + ".bmp")),
+                  GlyphOf(i == 7 ? blue : red))
             << i;
 }
 
@@ -422,7 +429,8 @@ TEST(ConvertCli, ADryRunSaysWhatWouldHappenAndWritesNothing)
         const Ran r = Convert(args);
         EXPECT_EQ(r.Status, ExitIncomplete);
         EXPECT_EQ(Lines(r.Out), c.said);
-        EXPECT_EQ(Lines(r.Err), std::vector<std::string>{"skipped " + (tmp / "in/bad.ico") + ": Icon file is truncated"});
+        EXPECT_EQ(Lines(r.Err),
+                  std::vector<std::string>{"skipped " + (tmp / "in/bad.ico") + ": Icon file is truncated"});
     }
     EXPECT_EQ(Snapshot(tmp.path()), before);
 }
