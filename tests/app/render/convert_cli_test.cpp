@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <algorithm>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -539,8 +540,14 @@ TEST(ConvertCli, EveryIconConvertsUnderASmallOpenFileLimit)
     constexpr int RuntimeFiles = 0;
     const std::string jobs = "8";
 #endif
+    // Descriptors this process leaves open across exec (a test runner's) the binary starts with.
+    int inherited = 0;
+    for (const std::string& name : testutil::listDir("/proc/self/fd")) {
+        const int fd = std::atoi(name.c_str()), flags = fcntl(fd, F_GETFD);
+        inherited += fd > 2 && flags >= 0 && (flags & FD_CLOEXEC) == 0;
+    }
     for (const int least : {7, 8, 12, 32, 48, 300}) {
-        const int limit = least + RuntimeFiles;
+        const int limit = least + RuntimeFiles + inherited;
         const std::string out = "out" + std::to_string(limit);
         for (const bool force : {false, true}) {
             SCOPED_TRACE(std::to_string(limit) + (force ? " --force" : ""));
@@ -581,5 +588,9 @@ TEST(ConvertCli, SpecialFilesInADirectoryAreReportedAsWhenNamed)
         byName += Convert({"-o", tmp / "out", tmp / ("d/" + std::string(name))}).Err;
     EXPECT_EQ(all.Err, byName);
     EXPECT_EQ(Lines(all.Err).size(), 4u) << all.Err;
+    tmp.write("d/picture.bmp", "BM");
+    EXPECT_EQ(Convert({tmp / "d/picture.bmp"}).Err,
+              "skipped " + (tmp / "d/picture.bmp") +
+                  ": not a picture this program reads (.ico, .png, .svg)\n");
     close(sock);
 }
