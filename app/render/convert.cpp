@@ -72,8 +72,9 @@ const char* const HelpText =
     "usage error.\n";
 
 struct Options {
-    int Width = 32;
-    int Height = 32;
+    std::vector<TSize> Sizes = {{32, 32}}; // each picture's bitmaps, in this order
+    int States = 1;                        // glyphs in a bitmap's strip of button states
+    std::string Sheet = {};                // the sheet's path, FILE.bmp, if one is asked for
     std::string OutputDir = {};
     bool Force = false;
     bool Recursive = false;
@@ -92,6 +93,37 @@ bool parseSide(const std::string& text, int& side)
         return false;
     side = std::stoi(text);
     return side >= MinGlyphSide && side <= MaxGlyphSide;
+}
+
+// "16x16,24x24": the sizes in their order, each WxH with sides 1 to 32, none twice.
+std::vector<TSize> parseSizes(const std::string& value)
+{
+    std::vector<TSize> sizes;
+    for (size_t start = 0; start <= value.size();) {
+        const size_t comma = std::min(value.find(',', start), value.size());
+        const std::string one = value.substr(start, comma - start);
+        const size_t x = one.find_first_of("xX");
+        TSize s{};
+        if (x == std::string::npos || !parseSide(one.substr(0, x), s.cx) ||
+            !parseSide(one.substr(x + 1), s.cy))
+            throw UsageError{"--size wants WxH or a list W1xH1,W2xH2,..., each side 1 to 32, not \"" + value +
+                             "\""};
+        if (std::find(sizes.begin(), sizes.end(), s) != sizes.end())
+            throw UsageError{"--size names " + one + " twice"};
+        sizes.push_back(s);
+        start = comma + 1;
+    }
+    return sizes;
+}
+
+// The sheet's path: a bitmap's name, its list beside it.
+std::string parseSheet(const std::string& value)
+{
+    const size_t slash = value.find_last_of('/');
+    const std::string name = slash == std::string::npos ? value : value.substr(slash + 1);
+    if (name.size() <= 4 || !MatchesMask(name, "*.bmp"))
+        throw UsageError{"--sheet wants a bitmap's name, FILE.bmp, not \"" + value + "\""};
+    return value;
 }
 
 // Parses the arguments; nothing when --help was asked for.
@@ -124,7 +156,8 @@ std::optional<Options> parseArguments(const std::vector<std::string>& args)
         // Options with a value, as "--name VALUE" or "--name=VALUE".
         const size_t eq = a.find('=');
         const std::string name = a.substr(0, eq);
-        if (name != "--size" && name != "--output" && name != "--jobs")
+        if (name != "--size" && name != "--output" && name != "--jobs" && name != "--states" &&
+            name != "--sheet")
             throw UsageError{"unknown option " + a};
         std::string value;
         if (eq != std::string::npos) {
@@ -135,10 +168,14 @@ std::optional<Options> parseArguments(const std::vector<std::string>& args)
             value = args[++i];
         }
         if (name == "--size") {
-            const size_t x = value.find_first_of("xX");
-            if (x == std::string::npos || !parseSide(value.substr(0, x), o.Width) ||
-                !parseSide(value.substr(x + 1), o.Height))
-                throw UsageError{"--size wants WxH, each side 1 to 32, not \"" + value + "\""};
+            o.Sizes = parseSizes(value);
+        } else if (name == "--states") {
+            if (value.size() != 1 || value[0] < '1' || value[0] > '0' + MaxGlyphStates)
+                throw UsageError{"--states wants a number from 1 to " + std::to_string(MaxGlyphStates) +
+                                 ", not \"" + value + "\""};
+            o.States = value[0] - '0';
+        } else if (name == "--sheet") {
+            o.Sheet = parseSheet(value);
         } else if (name == "--output") {
             if (value.empty())
                 throw UsageError{"--output needs a directory"};
@@ -195,15 +232,21 @@ struct Result {
 // name or links.
 using FileId = std::pair<dev_t, ino_t>;
 
+// One bitmap of a picture, at one of the run's sizes.
+struct Target {
+    std::string Output; // the bitmap's path
+    std::string OutputDir;
+    int Dir = -1; // the output directory's number in the writer
+    std::optional<Result> Known{};
+};
+
 // One picture to convert, or one whose result is known before converting.
 struct Task {
-    std::string Input;  // as named on the command line, or the directory joined with the name
-    std::string Output; // the bitmap's path
+    std::string Input; // as named on the command line, or the directory joined with the name
     std::optional<Result> Known;
-    std::string Subdir; // below the directory named on the command line ("a/b"), for --output
-    std::string OutputDir = {};
-    int Dir = -1;               // the output directory's number in the writer
-    std::optional<FileId> Id{}; // the input's, once known
+    std::string Subdir;            // below the directory named on the command line ("a/b"), for --output
+    std::optional<FileId> Id{};    // the input's, once known
+    std::vector<Target> Targets{}; // a bitmap for each size, in the order of --size
 };
 
 Result ownInput(const Task& t)
@@ -229,7 +272,7 @@ void picturesIn(const std::string& dir, const std::string& subdir, bool recursiv
     if (!d) {
         if (!subdir.empty())
             tasks.push_back(
-                {dir, "", Result{Outcome::Skipped, "skipped " + dir + ": " + std::strerror(errno)}, subdir});
+                {dir, Result{Outcome::Skipped, "skipped " + dir + ": " + std::strerror(errno)}, subdir});
         return;
     }
     while (const dirent* e = readdir(d)) {
@@ -254,7 +297,7 @@ void picturesIn(const std::string& dir, const std::string& subdir, bool recursiv
     std::sort(files.begin(), files.end());
     std::sort(dirs.begin(), dirs.end());
     for (const auto& [name, id] : files)
-        tasks.push_back({joinPath(dir, name), "", std::nullopt, subdir, "", -1, id});
+        tasks.push_back({joinPath(dir, name), std::nullopt, subdir, id});
     for (const std::string& name : dirs)
         picturesIn(joinPath(dir, name), subdir.empty() ? name : subdir + "/" + name, true, tasks);
 }
@@ -294,6 +337,12 @@ const std::string& directoryKey(const std::string& dir, std::unordered_map<std::
     return cache.emplace(dir, key).first->second;
 }
 
+// "16x24": the name of a size's subdirectory and of its sheet.
+std::string SizeName(TSize s)
+{
+    return std::to_string(s.cx) + "x" + std::to_string(s.cy);
+}
+
 std::vector<Task> planTasks(const Options& o)
 {
     std::vector<std::string> inputs;
@@ -302,20 +351,20 @@ std::vector<Task> planTasks(const Options& o)
         struct stat st {};
         if (stat(path.c_str(), &st) != 0) {
             tasks.push_back(
-                {path, "", Result{Outcome::Skipped, "skipped " + path + ": " + std::strerror(errno)}, ""});
+                {path, Result{Outcome::Skipped, "skipped " + path + ": " + std::strerror(errno)}, ""});
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
             picturesIn(path, "", o.Recursive, tasks);
         } else {
-            tasks.push_back({path, "", std::nullopt, "", "", -1, FileId{st.st_dev, st.st_ino}});
+            tasks.push_back({path, std::nullopt, "", FileId{st.st_dev, st.st_ino}});
         }
     }
     // The first icon to claim an output name converts; later ones are reported, so that no two
     // jobs ever write one file.
     std::unordered_map<std::string, std::string> dirKeys;
     std::unordered_map<std::string, const std::string*> claimed; // directory key + name -> input
-    std::map<std::string, std::optional<std::string>> made;      // subdirectory -> failure
+    std::map<std::string, std::optional<std::string>> made;      // directory made -> failure
     // No output may be one of the inputs: the same path here, the same file (checked in the jobs,
     // against every input's identity).
     std::unordered_set<std::string> inputPaths;
@@ -329,34 +378,48 @@ std::vector<Task> planTasks(const Options& o)
             t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": no name before the first \".\""};
             continue;
         }
+        // Makes base/below once for all the pictures whose bitmaps go there.
+        const auto makeDirs = [&](const std::string& base, const std::string& below) {
+            auto [m, first] = made.emplace(joinPath(base, below), std::nullopt);
+            if (first)
+                m->second = makeOutputDirs(base, below);
+            return m->second;
+        };
         std::string dir = o.OutputDir.empty() ? parentOf(t.Input) : o.OutputDir;
         if (!o.OutputDir.empty() && !t.Subdir.empty()) {
-            auto [m, first] = made.emplace(t.Subdir, std::nullopt);
-            if (first)
-                m->second = makeOutputDirs(o.OutputDir, t.Subdir);
-            if (m->second) {
-                t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": cannot make " + *m->second};
+            if (const auto failed = makeDirs(o.OutputDir, t.Subdir)) {
+                t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": cannot make " + *failed};
                 continue;
             }
             dir = joinPath(o.OutputDir, t.Subdir);
         }
-        t.OutputDir = dir;
-        t.Output = joinPath(dir, name);
-        if (inputPaths.count(t.Output)) {
-            t.Known = ownInput(t);
-            continue;
+        for (const TSize size : o.Sizes) {
+            Target& g = t.Targets.emplace_back(Target{"", dir});
+            if (o.Sizes.size() > 1) {
+                if (const auto failed = makeDirs(dir, SizeName(size))) {
+                    g.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": cannot make " + *failed};
+                    continue;
+                }
+                g.OutputDir = joinPath(dir, SizeName(size));
+            }
+            g.Output = joinPath(g.OutputDir, name);
+            if (inputPaths.count(g.Output)) {
+                g.Known = ownInput(t);
+                continue;
+            }
+            const auto [it, fresh] =
+                claimed.emplace(directoryKey(g.OutputDir, dirKeys) + "/" + name, &t.Input);
+            if (!fresh)
+                g.Known = Result{Outcome::Kept,
+                                 "kept " + g.Output + ": written from " + *it->second + " in this run"};
         }
-        const auto [it, fresh] = claimed.emplace(directoryKey(dir, dirKeys) + "/" + name, &t.Input);
-        if (!fresh)
-            t.Known =
-                Result{Outcome::Kept, "kept " + t.Output + ": written from " + *it->second + " in this run"};
     }
     return tasks;
 }
 
-// The glyph file of an icon, or the reason it has none: any failure while converting one icon
-// is that icon's report, never the end of the run.
-std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Options& o)
+// The glyphs of a picture at the run's sizes, drawn once, or the reason it has none: any failure
+// while converting one picture is that picture's report, never the end of the run.
+std::variant<std::vector<TBitmap>, Result> renderTask(const Task& t, const Options& o)
 {
     const auto skipped = [&](const std::string& reason) {
         return Result{Outcome::Skipped, "skipped " + t.Input + ": " + reason};
@@ -374,7 +437,7 @@ std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Optio
         } else {
             icon.LoadFromFile(HostPath{t.Input});
         }
-        return GlyphFileBytes(RenderIconGlyph(icon, o.Width, o.Height));
+        return RenderIconGlyphs(icon, o.Sizes);
     } catch (const Exception& e) {
         return skipped(e.Message());
     } catch (const std::bad_alloc&) {
@@ -386,9 +449,30 @@ std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Optio
     }
 }
 
-Result keptResult(const Task& t)
+Result keptResult(const Target& g)
 {
-    return {Outcome::Kept, "kept " + t.Output + ": it exists (--force replaces it)"};
+    return {Outcome::Kept, "kept " + g.Output + ": it exists (--force replaces it)"};
+}
+
+// The reports of a picture's bitmaps are given together, one after another; NUL stands between
+// two, as no name can hold it.
+constexpr char ReportBreak = '\0';
+
+// A picture's outcome from its bitmaps': the worst of them, with all their reports.
+Result pictureResult(const Result* results, size_t n)
+{
+    Result r;
+    for (size_t k = 0; k < n; ++k) {
+        if (results[k].Kind == Outcome::Skipped ||
+            (results[k].Kind == Outcome::Kept && r.Kind == Outcome::Converted))
+            r.Kind = results[k].Kind;
+        if (results[k].Report.empty())
+            continue;
+        if (!r.Report.empty())
+            r.Report += ReportBreak;
+        r.Report += results[k].Report;
+    }
+    return r;
 }
 
 // Shows a report as `ls -b` shows names: control characters, bytes that are no UTF-8 and the C1
@@ -458,7 +542,11 @@ public:
         std::lock_guard<std::mutex> lock(m_);
         if (!r.Report.empty()) {
             clearLine();
-            s_.Err << escapedForTerminal(r.Report) << '\n';
+            for (size_t start = 0; start <= r.Report.size();) {
+                const size_t end = std::min(r.Report.find(ReportBreak, start), r.Report.size());
+                s_.Err << escapedForTerminal(r.Report.substr(start, end - start)) << '\n';
+                start = end + 1;
+            }
         }
         if (s_.Progress && now - lastDrawn_.load() >= std::chrono::milliseconds(100)) {
             lastDrawn_ = now;
@@ -504,6 +592,100 @@ std::string GlyphFileName(const std::string& iconFileName)
     return stem + ".bmp";
 }
 
+namespace {
+
+// The sheets' files: one bitmap a size, FILE.bmp or with several sizes FILE-WxH.bmp, then the
+// list FILE.txt.
+std::vector<std::string> sheetPaths(const Options& o)
+{
+    const std::string stem = o.Sheet.substr(0, o.Sheet.size() - 4), ext = o.Sheet.substr(o.Sheet.size() - 4);
+    std::vector<std::string> paths;
+    for (const TSize s : o.Sizes)
+        paths.push_back(o.Sizes.size() == 1 ? o.Sheet : stem + "-" + SizeName(s) + ext);
+    paths.push_back(stem + ".txt");
+    return paths;
+}
+
+// A sheet in the place of one of the run's bitmaps would replace it: that is a usage error.
+std::optional<std::string> sheetClash(const Options& o, const std::vector<Task>& tasks)
+{
+    if (o.Sheet.empty())
+        return std::nullopt;
+    std::unordered_map<std::string, std::string> dirKeys;
+    std::unordered_set<std::string> sheets;
+    for (const std::string& p : sheetPaths(o))
+        sheets.insert(directoryKey(parentOf(p), dirKeys) + "/" + baseName(p));
+    for (const Task& t : tasks)
+        for (const Target& g : t.Targets)
+            if (!g.Output.empty() &&
+                sheets.count(directoryKey(g.OutputDir, dirKeys) + "/" + baseName(g.Output)))
+                return "--sheet " + o.Sheet + " would replace the bitmap of " + t.Input;
+    return std::nullopt;
+}
+
+// Writes the sheets of the glyphs drawn, in the planned order, and their list of picture names,
+// each replacing what has its name as a bitmap with --force would be; returns the reports of
+// those that could not be written.
+std::vector<std::string> writeSheets(const Options& o, const std::vector<Task>& tasks,
+                                     const std::vector<std::vector<TBitmap>>& onSheet)
+{
+    std::vector<size_t> drawn;
+    for (size_t i = 0; i < tasks.size(); ++i)
+        if (!onSheet[i].empty())
+            drawn.push_back(i);
+    const std::vector<std::string> paths = sheetPaths(o);
+    std::vector<std::string> failures;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (size_t k = 0; k < o.Sizes.size(); ++k) {
+        const int w = o.Sizes[k].cx;
+        if (drawn.empty()) {
+            failures.push_back("skipped " + paths[k] + ": no picture was drawn");
+            continue;
+        }
+        if (drawn.size() * static_cast<size_t>(w) > static_cast<size_t>(MaxSheetWidth)) {
+            failures.push_back("skipped " + paths[k] + ": " + std::to_string(drawn.size()) + " glyphs " +
+                               std::to_string(w) + " pixels wide make more than " +
+                               std::to_string(MaxSheetWidth) + " pixels");
+            continue;
+        }
+        std::vector<const TBitmap*> glyphs;
+        for (const size_t i : drawn)
+            glyphs.push_back(&onSheet[i][k]);
+        try {
+            files.emplace_back(paths[k], GlyphFileBytes(GlyphSheet(glyphs)));
+        } catch (const Exception& e) {
+            failures.push_back("skipped " + paths[k] + ": " + e.Message());
+        }
+    }
+    if (files.empty())
+        return failures;
+    std::string list;
+    for (const size_t i : drawn)
+        list += escapedForTerminal(tasks[i].Input) + '\n';
+    files.emplace_back(paths.back(), std::vector<uint8_t>(list.begin(), list.end()));
+
+    GlyphWriter writer(true, [&](size_t id, WriteResult w, const std::string& reason) {
+        if (w != WriteResult::Written)
+            failures.push_back("skipped " + files[id].first + ": " + (reason.empty() ? "it exists" : reason));
+    });
+    std::map<std::string, int> dirs;
+    for (size_t id = 0; id < files.size(); ++id) {
+        const std::string dir = parentOf(files[id].first);
+        auto [it, fresh] = dirs.emplace(dir, -1);
+        if (fresh)
+            it->second = writer.addDirectory(dir);
+        if (it->second < 0) {
+            failures.push_back("skipped " + files[id].first + ": " + WriteErrorText(errno, files[id].first));
+            continue;
+        }
+        writer.write(id, it->second, files[id].first, files[id].second);
+    }
+    writer.finish();
+    return failures;
+}
+
+} // namespace
+
 int RunConvert(const std::vector<std::string>& args, const ConvertStreams& streams)
 {
     std::optional<Options> parsed;
@@ -519,41 +701,66 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     }
     const Options& o = *parsed;
     std::vector<Task> tasks = planTasks(o);
+    if (const auto clash = sheetClash(o, tasks)) {
+        streams.Err << "pixmorph-convert: " << escapedForTerminal(*clash) << '\n' << UsageText;
+        return ExitUsage;
+    }
     if (std::any_of(tasks.begin(), tasks.end(),
                     [](const Task& t) { return !t.Known && MatchesMask(baseName(t.Input), "*.svg"); }))
         PrepareSvgRendering();
 
+    const size_t sizes = o.Sizes.size();
     std::vector<Outcome> outcomes(tasks.size(), Outcome::Converted);
     Reporter reporter(streams, tasks.size());
     auto finish = [&](size_t i, const Result& r) {
         outcomes[i] = r.Kind;
         reporter.done(r);
     };
-    GlyphWriter writer(o.Force, [&](size_t i, WriteResult w, const std::string& reason) {
+    // A picture is done once each of its bitmaps is: written, kept or failed.
+    std::vector<Result> targetResults(tasks.size() * sizes);
+    // Besides its bitmaps, the job holds the picture until it has handed them all to the writer.
+    std::unique_ptr<std::atomic<size_t>[]> left(new std::atomic<size_t>[tasks.size()]);
+    std::vector<std::optional<Result>> undrawn(tasks.size()); // a picture that could not be drawn
+    const auto release = [&](size_t i) {
+        if (left[i].fetch_sub(1, std::memory_order_acq_rel) == 1)
+            finish(i, undrawn[i] ? *undrawn[i] : pictureResult(&targetResults[i * sizes], sizes));
+    };
+    const auto targetDone = [&](size_t i, size_t k, Result r) {
+        targetResults[i * sizes + k] = std::move(r);
+        release(i);
+    };
+    GlyphWriter writer(o.Force, [&](size_t id, WriteResult w, const std::string& reason) {
+        const size_t i = id / sizes, k = id % sizes;
         if (w == WriteResult::Written)
-            finish(i, Result{});
+            targetDone(i, k, Result{});
         else if (w == WriteResult::Exists)
-            finish(i, keptResult(tasks[i]));
+            targetDone(i, k, keptResult(tasks[i].Targets[k]));
         else
-            finish(i, Result{Outcome::Skipped, "skipped " + tasks[i].Input + ": " + reason});
+            targetDone(i, k, Result{Outcome::Skipped, "skipped " + tasks[i].Input + ": " + reason});
     });
     std::map<std::string, int> dirs;
     for (Task& t : tasks) {
-        if (t.Known)
-            continue;
-        auto [it, fresh] = dirs.emplace(t.OutputDir, -1);
-        if (fresh)
-            it->second = writer.addDirectory(t.OutputDir);
-        t.Dir = it->second;
-        if (t.Dir < 0)
-            t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": " + WriteErrorText(errno, t.Output)};
+        for (Target& g : t.Targets) {
+            if (t.Known || g.Known)
+                continue;
+            auto [it, fresh] = dirs.emplace(g.OutputDir, -1);
+            if (fresh)
+                it->second = writer.addDirectory(g.OutputDir);
+            g.Dir = it->second;
+            if (g.Dir < 0)
+                g.Known =
+                    Result{Outcome::Skipped, "skipped " + t.Input + ": " + WriteErrorText(errno, g.Output)};
+        }
     }
+    const auto open = [](const Task& t, const Target& g) { return !t.Known && !g.Known; };
 
     // The inputs' identities, looked up by all jobs together before any of them writes. They
     // tell whether a bitmap's name stands for an input; where no bitmap's name was taken when
     // the run began (a run into a new directory), none can, and nothing is looked up.
     const bool anyNameTaken = std::any_of(tasks.begin(), tasks.end(), [&](const Task& t) {
-        return !t.Known && writer.exists(t.Dir, baseName(t.Output));
+        return std::any_of(t.Targets.begin(), t.Targets.end(), [&](const Target& g) {
+            return open(t, g) && writer.exists(g.Dir, baseName(g.Output));
+        });
     });
     std::atomic<size_t> nextInput{0}, inputsKnown{0};
     const auto identifyInputs = [&] {
@@ -584,37 +791,81 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
         return std::binary_search(inputs.begin(), inputs.end(), id);
     };
 
+    // With a sheet, every picture that holds a bitmap name of its own is drawn, also where its
+    // bitmaps are kept, and its glyphs wait here for the sheets; a size's glyphs no longer, once
+    // more of them are drawn than its sheet can hold.
+    const bool sheet = !o.Sheet.empty();
+    std::vector<std::vector<TBitmap>> onSheet(sheet ? tasks.size() : 0);
+    std::atomic<size_t> drawnForSheet{0};
+
     std::atomic<size_t> next{0};
     auto work = [&] {
         identifyInputs();
+        std::vector<size_t> toWrite;
         for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
             const Task& t = tasks[i];
             if (t.Known) {
                 finish(i, *t.Known);
                 continue;
             }
-            const std::optional<FileId> there = writer.identity(t.Dir, baseName(t.Output));
-            if (there && isInput(*there)) {
-                finish(i, ownInput(t));
-                continue;
+            left[i].store(sizes + 1, std::memory_order_relaxed);
+            toWrite.clear();
+            bool named = false; // a bitmap name of this picture's own
+            for (size_t k = 0; k < sizes; ++k) {
+                const Target& g = t.Targets[k];
+                if (g.Known) {
+                    targetDone(i, k, *g.Known);
+                    continue;
+                }
+                named = true;
+                const std::optional<FileId> there = writer.identity(g.Dir, baseName(g.Output));
+                if (there && isInput(*there)) {
+                    targetDone(i, k, ownInput(t));
+                    continue;
+                }
+                // Keeping needs no bitmap, and is reported even where nothing could be written.
+                if (!o.Force && writer.exists(g.Dir, baseName(g.Output))) {
+                    targetDone(i, k, keptResult(g));
+                    continue;
+                }
+                toWrite.push_back(k);
             }
-            // Keeping needs no bitmap, and is reported even where nothing could be written.
-            if (!o.Force && writer.exists(t.Dir, baseName(t.Output))) {
-                finish(i, keptResult(t));
+            if (toWrite.empty() && !(sheet && named)) {
+                release(i);
                 continue;
             }
             auto rendered = renderTask(t, o);
             if (const Result* failed = std::get_if<Result>(&rendered)) {
-                finish(i, *failed);
+                // The picture's one report stands for all its bitmaps, kept ones included.
+                undrawn[i] = *failed;
+                for (const size_t k : toWrite)
+                    targetResults[i * sizes + k] = *failed;
+                left[i].fetch_sub(toWrite.size(), std::memory_order_relaxed);
+                release(i);
                 continue;
             }
-            try {
-                writer.write(i, t.Dir, t.Output, std::get<std::vector<uint8_t>>(rendered));
-            } catch (const std::exception& e) {
-                finish(i, Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.what()});
-            } catch (...) {
-                finish(i, Result{Outcome::Skipped, "skipped " + t.Input + ": the bitmap cannot be written"});
+            std::vector<TBitmap>& glyphs = std::get<std::vector<TBitmap>>(rendered);
+            for (const size_t k : toWrite) {
+                const Target& g = t.Targets[k];
+                try {
+                    writer.write(i * sizes + k, g.Dir, g.Output,
+                                 GlyphFileBytes(GlyphStrip(glyphs[k], o.States)));
+                } catch (const std::exception& e) {
+                    targetDone(i, k, Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.what()});
+                } catch (...) {
+                    targetDone(
+                        i, k,
+                        Result{Outcome::Skipped, "skipped " + t.Input + ": the bitmap cannot be written"});
+                }
             }
+            if (sheet && named) {
+                const size_t drawn = drawnForSheet.fetch_add(1) + 1;
+                for (size_t k = 0; k < sizes; ++k)
+                    if (drawn * static_cast<size_t>(o.Sizes[k].cx) > static_cast<size_t>(MaxSheetWidth))
+                        glyphs[k] = TBitmap();
+                onSheet[i] = std::move(glyphs);
+            }
+            release(i);
         }
     };
     // The system may refuse threads (a process limit): the run goes on with those it gave.
@@ -634,9 +885,17 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     writer.finish();
     reporter.finish();
 
+    bool sheetFailed = false;
+    if (sheet) {
+        const std::vector<std::string> failures = writeSheets(o, tasks, onSheet);
+        for (const std::string& f : failures)
+            streams.Err << escapedForTerminal(f) << '\n';
+        sheetFailed = !failures.empty();
+    }
+
     const auto count = [&](Outcome k) { return std::count(outcomes.begin(), outcomes.end(), k); };
     const auto converted = count(Outcome::Converted), skipped = count(Outcome::Skipped),
                kept = count(Outcome::Kept);
     streams.Out << converted << " converted, " << skipped << " skipped, " << kept << " kept\n";
-    return skipped + kept == 0 ? ExitConverted : ExitIncomplete;
+    return skipped + kept == 0 && !sheetFailed ? ExitConverted : ExitIncomplete;
 }
