@@ -31,7 +31,8 @@
 namespace {
 
 const char* const UsageText =
-    "usage: pixmorph-convert [--size WxH] [--output DIR] [--recursive] [--force] [--jobs N] PATH...\n"
+    "usage: pixmorph-convert [--size WxH[,WxH...]] [--states N] [--sheet FILE.bmp] [--output DIR]\n"
+    "                        [--recursive] [--force] [--jobs N] PATH...\n"
     "       pixmorph-convert --help | --version\n";
 
 const char* const HelpText =
@@ -48,7 +49,17 @@ const char* const HelpText =
     "A to Z in lower case, with \".bmp\" (\"Logo.V2.ico\" gives \"logo.bmp\").\n"
     "\n"
     "Options:\n"
-    "  --size WxH    glyph width and height, each 1 to 32 (default 32x32)\n"
+    "  --size WxH[,WxH...]\n"
+    "                glyph width and height, each 1 to 32 (default 32x32); with several sizes\n"
+    "                each picture is drawn once and scaled to each, and each size's bitmaps go\n"
+    "                into a subdirectory named after it (\"16x16/open.bmp\") of where they go\n"
+    "  --states N    write each bitmap as a strip of N button states side by side, 1 to 4\n"
+    "                (default 1): up, disabled, clicked, down\n"
+    "  --sheet FILE.bmp\n"
+    "                also write every glyph of the run side by side, in the order the\n"
+    "                pictures are named (the arguments in turn, a directory's by name), as one\n"
+    "                bitmap, and FILE.txt with one picture name a line in that order; with\n"
+    "                several sizes one sheet each, FILE-WxH.bmp\n"
     "  --output DIR  write the bitmaps into DIR (default: beside each icon), those of a\n"
     "                subdirectory under the same relative path in DIR\n"
     "  --recursive   take the pictures of a directory's subdirectories too\n"
@@ -64,12 +75,26 @@ const char* const HelpText =
     "(\"a.ico\" and \"a.b.ico\"), the first one named is converted and the other reported as\n"
     "kept.\n"
     "\n"
+    "In a strip the up, clicked and down states are the glyph itself. The disabled state is the\n"
+    "glyph as a button draws it disabled: its figure (every pixel neither silver nor white) in\n"
+    "grey RGB(128,128,128) over a copy of the figure one pixel right and one down in the\n"
+    "highlight cream RGB(255,251,240), the rest silver. The highlight is not white, which a\n"
+    "button takes for transparent; cream is the colour nearest white that no display depth\n"
+    "turns into white. The strip's bottom-left pixel stays white.\n"
+    "\n"
+    "A sheet holds each picture drawn once, whatever --states, also one whose bitmaps are kept;\n"
+    "a picture that cannot be drawn, or whose bitmap name an earlier one took, is left out.\n"
+    "The sheet and its list are replaced whenever the run draws any picture, and like the\n"
+    "bitmaps they appear only once complete and never through a symbolic link. A sheet is at\n"
+    "most 32768 pixels wide.\n"
+    "\n"
     "Reports on standard error: \"skipped NAME: REASON\" for a file that is not a valid icon or\n"
     "whose bitmap cannot be written, \"kept NAME: REASON\" for a bitmap left as it was. On a\n"
     "terminal a progress count is shown while the run goes on.\n"
     "\n"
-    "Exit status: 0 when every icon was converted, 1 when any was skipped or kept, 2 for a\n"
-    "usage error.\n";
+    "Exit status: 0 when every icon was converted, 1 when any was skipped or kept or a sheet\n"
+    "not written, 2 for a usage error. The closing count counts pictures: one is converted when\n"
+    "each of its bitmaps was written.\n";
 
 struct Options {
     std::vector<TSize> Sizes = {{32, 32}}; // each picture's bitmaps, in this order
