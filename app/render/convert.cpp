@@ -14,7 +14,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <getopt.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -30,81 +32,20 @@
 
 namespace {
 
-const char* const UsageText =
-    "usage: pixmorph-convert [--size WxH[,WxH...]] [--states N] [--sheet FILE.bmp] [--output DIR]\n"
-    "                        [--recursive] [--force] [--jobs N] PATH...\n"
-    "       pixmorph-convert --help | --version\n";
-
-const char* const HelpText =
-    "Converts icon files into button glyph bitmaps, exactly as PIXMORPH's convert button does:\n"
-    "each icon is drawn at 32 x 32 on silver, scaled to the glyph size by nearest neighbour with\n"
-    "white turned into silver, its bottom-left pixel set white (the button's transparent colour),\n"
-    "and written as a 24-bit Windows bitmap. A PNG file is drawn as an icon's PNG entry is (by its\n"
-    "alpha, shrunk by area averaging when larger than 32 x 32); an SVG file is rendered at 32 x 32.\n"
-    "\n"
-    "PATH is a \".ico\", \".png\" or \".svg\" file or a directory; for a directory every such file\n"
-    "in it is converted (the extension in any letter case; names beginning with \".\" are left\n"
-    "out), and with --recursive those of its subdirectories too (links to directories are not\n"
-    "followed). The bitmap is named after the picture: the name before its first \".\", letters\n"
-    "A to Z in lower case, with \".bmp\" (\"Logo.V2.ico\" gives \"logo.bmp\").\n"
-    "\n"
-    "Options:\n"
-    "  --size WxH[,WxH...]\n"
-    "                glyph width and height, each 1 to 32 (default 32x32); with several sizes\n"
-    "                each picture is drawn once and scaled to each, and each size's bitmaps go\n"
-    "                into a subdirectory named after it (\"16x16/open.bmp\") of where they go\n"
-    "  --states N    write each bitmap as a strip of N button states side by side, 1 to 4\n"
-    "                (default 1): up, disabled, clicked, down\n"
-    "  --sheet FILE.bmp\n"
-    "                also write every glyph of the run side by side, in the order the\n"
-    "                pictures are named (the arguments in turn, a directory's by name), as one\n"
-    "                bitmap, and FILE.txt with one picture name a line in that order; with\n"
-    "                several sizes one sheet each, FILE-WxH.bmp\n"
-    "  --output DIR  write the bitmaps into DIR (default: beside each icon), those of a\n"
-    "                subdirectory under the same relative path in DIR\n"
-    "  --recursive   take the pictures of a directory's subdirectories too\n"
-    "  --force       replace existing bitmaps (default: keep them and report them)\n"
-    "  --jobs N      convert N icons at a time (default: the processor cores it may use)\n"
-    "  --help        show this text\n"
-    "  --version     show the version\n"
-    "\n"
-    "A bitmap appears only once it is complete, so an interrupted run leaves no partial file.\n"
-    "An existing bitmap is never replaced without --force, even by another run at the same\n"
-    "time. --force replaces a symbolic link in a bitmap's place, never the file it points to;\n"
-    "no bitmap replaces one of the icons given. When two icons give the same bitmap name\n"
-    "(\"a.ico\" and \"a.b.ico\"), the first one named is converted and the other reported as\n"
-    "kept.\n"
-    "\n"
-    "In a strip the up, clicked and down states are the glyph itself. The disabled state is the\n"
-    "glyph as a button draws it disabled: its figure (every pixel neither silver nor white) in\n"
-    "grey RGB(128,128,128) over a copy of the figure one pixel right and one down in the\n"
-    "highlight cream RGB(255,251,240), the rest silver. The highlight is not white, which a\n"
-    "button takes for transparent; cream is the colour nearest white that no display depth\n"
-    "turns into white. The strip's bottom-left pixel stays white.\n"
-    "\n"
-    "A sheet holds each picture drawn once, whatever --states, also one whose bitmaps are kept;\n"
-    "a picture that cannot be drawn, or whose bitmap name an earlier one took, is left out.\n"
-    "The sheet and its list are replaced whenever the run draws any picture, and like the\n"
-    "bitmaps they appear only once complete and never through a symbolic link. A sheet is at\n"
-    "most 32768 pixels wide.\n"
-    "\n"
-    "Reports on standard error: \"skipped NAME: REASON\" for a file that is not a valid icon or\n"
-    "whose bitmap cannot be written, \"kept NAME: REASON\" for a bitmap left as it was. On a\n"
-    "terminal a progress count is shown while the run goes on.\n"
-    "\n"
-    "Exit status: 0 when every icon was converted, 1 when any was skipped or kept or a sheet\n"
-    "not written, 2 for a usage error. The closing count counts pictures: one is converted when\n"
-    "each of its bitmaps was written.\n";
-
 struct Options {
     std::vector<TSize> Sizes = {{32, 32}}; // each picture's bitmaps, in this order
     int States = 1;                        // glyphs in a bitmap's strip of button states
     std::string Sheet = {};                // the sheet's path, FILE.bmp, if one is asked for
     std::string OutputDir = {};
     bool Force = false;
+    bool Update = false;
     bool Recursive = false;
+    bool Quiet = false;
+    bool DryRun = false;
+    bool Help = false;
+    bool Version = false;
     unsigned Jobs = 0;
-    std::vector<std::string> Paths;
+    std::vector<std::string> Paths = {};
 };
 
 struct UsageError {
@@ -141,87 +82,199 @@ std::vector<TSize> parseSizes(const std::string& value)
     return sizes;
 }
 
-// The sheet's path: a bitmap's name, its list beside it.
-std::string parseSheet(const std::string& value)
+// One command-line option: its names, the value it takes (null: none), its lines in --help, and
+// what it does to the options. --help and getopt_long are both made from this table.
+struct OptionSpec {
+    const char* Long;
+    char Short;
+    const char* Value;
+    const char* Help;
+    void (*Apply)(Options&, const std::string& value);
+};
+
+const OptionSpec OptionTable[] = {
+    {"size", 's', "WxH[,WxH...]",
+     "glyph width and height, each 1 to 32 (default 32x32); with\n"
+     "several sizes each picture is drawn once and scaled to each,\n"
+     "and each size's bitmaps go into a subdirectory named after it\n"
+     "(\"16x16/open.bmp\") of where they would go",
+     [](Options& o, const std::string& v) { o.Sizes = parseSizes(v); }},
+    {"states", 't', "N",
+     "write each bitmap as a strip of N button states side by side,\n"
+     "1 to 4 (default 1): up, disabled, clicked, down",
+     [](Options& o, const std::string& v) {
+         if (v.size() != 1 || v[0] < '1' || v[0] > '0' + MaxGlyphStates)
+             throw UsageError{"--states wants a number from 1 to " + std::to_string(MaxGlyphStates) +
+                              ", not \"" + v + "\""};
+         o.States = v[0] - '0';
+     }},
+    {"sheet", 'S', "FILE.bmp",
+     "also write every glyph of the run side by side in the order of\n"
+     "the reports as one bitmap, and FILE.txt with one picture name a\n"
+     "line in that order; with several sizes one sheet each,\n"
+     "FILE-WxH.bmp",
+     [](Options& o, const std::string& v) {
+         const std::string name = v.substr(v.find_last_of('/') + 1);
+         if (name.size() <= 4 || !MatchesMask(name, "*.bmp"))
+             throw UsageError{"--sheet wants a bitmap's name, FILE.bmp, not \"" + v + "\""};
+         o.Sheet = v;
+     }},
+    {"output", 'o', "DIR",
+     "write the bitmaps into DIR, made with its parents when missing\n"
+     "(default: beside each picture); those of a subdirectory go under\n"
+     "the same relative path in DIR",
+     [](Options& o, const std::string& v) {
+         if (v.empty())
+             throw UsageError{"--output needs a directory"};
+         o.OutputDir = v;
+     }},
+    {"recursive", 'r', nullptr, "take the pictures of a directory's subdirectories too",
+     [](Options& o, const std::string&) { o.Recursive = true; }},
+    {"force", 'f', nullptr, "replace existing bitmaps (default: keep them)",
+     [](Options& o, const std::string&) { o.Force = true; }},
+    {"update", 'u', nullptr, "replace a bitmap only when its picture is newer",
+     [](Options& o, const std::string&) { o.Update = true; }},
+    {"jobs", 'j', "N", "convert N pictures at a time (default: the processor cores it may use)",
+     [](Options& o, const std::string& v) {
+         const bool digits = !v.empty() && v.size() <= 4 &&
+                             std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+         if (!digits || std::stoi(v) < 1)
+             throw UsageError{"--jobs wants a number from 1 to 9999, not \"" + v + "\""};
+         o.Jobs = static_cast<unsigned>(std::stoi(v));
+     }},
+    {"quiet", 'q', nullptr, "print only the failures",
+     [](Options& o, const std::string&) { o.Quiet = true; }},
+    {"dry-run", 'n', nullptr, "say what would be converted, kept and replaced; write nothing",
+     [](Options& o, const std::string&) { o.DryRun = true; }},
+    {"help", 'h', nullptr, "show this text and exit", [](Options& o, const std::string&) { o.Help = true; }},
+    {"version", 'V', nullptr, "show the version and exit",
+     [](Options& o, const std::string&) { o.Version = true; }},
+};
+
+// The options' part of --help, one entry a line or more, the descriptions in one column.
+std::string optionsHelp()
 {
-    const size_t slash = value.find_last_of('/');
-    const std::string name = slash == std::string::npos ? value : value.substr(slash + 1);
-    if (name.size() <= 4 || !MatchesMask(name, "*.bmp"))
-        throw UsageError{"--sheet wants a bitmap's name, FILE.bmp, not \"" + value + "\""};
-    return value;
+    std::string text = "Options:\n";
+    constexpr size_t Column = 22;
+    for (const OptionSpec& spec : OptionTable) {
+        std::string names = std::string("  -") + spec.Short + ", --" + spec.Long;
+        if (spec.Value)
+            names += std::string(" ") + spec.Value;
+        names.resize(std::max(Column, names.size() + 1), ' ');
+        std::string help = spec.Help;
+        for (size_t at = 0; (at = help.find('\n', at)) != std::string::npos; at += Column + 1)
+            help.insert(at + 1, Column, ' ');
+        text += names + help + "\n";
+    }
+    return text;
 }
 
-// Parses the arguments; nothing when --help was asked for.
-std::optional<Options> parseArguments(const std::vector<std::string>& args)
+const char* const UsageText = "usage: pixmorph-convert [OPTION]... PATH...\n"
+                              "       pixmorph-convert --help | --version\n";
+
+const char* const AboutText =
+    "Converts icon, PNG and SVG files into button glyph bitmaps, exactly as PIXMORPH's convert\n"
+    "button does: each picture is drawn at 32 x 32 on silver, scaled to the glyph size by nearest\n"
+    "neighbour with white turned into silver, its bottom-left pixel set white (the button's\n"
+    "transparent colour), and written as a 24-bit Windows bitmap. A PNG file is drawn as an icon's\n"
+    "PNG entry is (by its alpha, shrunk by area averaging when larger than 32 x 32); an SVG file is\n"
+    "rendered at 32 x 32.\n"
+    "\n"
+    "PATH is a \".ico\", \".png\" or \".svg\" file or a directory; for a directory every such file\n"
+    "in it is converted (the extension in any letter case; names beginning with \".\" are left\n"
+    "out), and with --recursive those of its subdirectories too (links to directories are not\n"
+    "followed). The bitmap is named after the picture: its name less the last extension, letters\n"
+    "A to Z in lower case, with \".bmp\" (\"Logo.V2.ico\" gives \"logo.v2.bmp\").\n"
+    "\n";
+
+const char* const NotesText =
+    "\n"
+    "Short options may be bundled (-rf); a value may follow as --name=VALUE; -- ends the options.\n"
+    "\n"
+    "A bitmap appears only once it is complete, so an interrupted run leaves no partial file.\n"
+    "An existing bitmap is never replaced without --force or --update, even by another run at the\n"
+    "same time. Replacing takes the directory entry itself: a symbolic link in a bitmap's place is\n"
+    "replaced, never the file it points to, and a replaced regular file keeps its permissions (a\n"
+    "read-only bitmap stays read-only). No bitmap replaces one of the pictures given. When two\n"
+    "pictures give one bitmap name (\"open.svg\" and \"open.png\"), the first one named that can be\n"
+    "converted is, and the other is reported as skipped.\n"
+    "\n"
+    "In a strip the up, clicked and down states are the glyph itself. The disabled state is the\n"
+    "glyph as a button draws it disabled: its figure (every pixel neither silver nor white) in\n"
+    "grey RGB(128,128,128) over a copy of the figure one pixel right and one down in the\n"
+    "highlight cream RGB(255,251,240), the rest silver. The highlight is not white, which a\n"
+    "button takes for transparent; cream is the colour nearest white that no display depth\n"
+    "turns into white. The strip's bottom-left pixel stays white.\n"
+    "\n"
+    "A sheet holds each picture drawn once, whatever --states, also one whose bitmaps are kept;\n"
+    "a picture that cannot be drawn, or whose bitmap name another one took, is left out. The\n"
+    "sheets and the list are replaced whenever the run draws any picture, and like the bitmaps\n"
+    "they appear only once complete and never through a symbolic link. A sheet is at most\n"
+    "32768 pixels wide.\n"
+    "\n"
+    "Reports on standard error, in the order of the pictures: \"skipped NAME: REASON\" for a file\n"
+    "that is not a valid picture or whose bitmap cannot be written, \"kept NAME: REASON\" for a\n"
+    "bitmap left as it was. On a terminal a progress count is shown while the run goes on.\n"
+    "\n"
+    "Exit status: 0 when every picture was converted or its bitmap kept, 1 when one could not be\n"
+    "converted or written or a sheet not written, 2 for a usage error. The closing count counts\n"
+    "pictures, whatever the number of sizes.\n";
+
+// Parses the arguments with getopt_long, which keeps its state in globals: one parse at a time.
+Options parseArguments(const std::vector<std::string>& args)
 {
+    static std::mutex parsing;
+    const std::lock_guard lock(parsing);
+    std::vector<std::string> words;
+    words.reserve(args.size() + 1);
+    words.push_back("pixmorph-convert");
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::string shorts = ":";
+    std::vector<option> longs;
+    for (const OptionSpec& spec : OptionTable) {
+        shorts += spec.Short;
+        if (spec.Value)
+            shorts += ':';
+        longs.push_back(option{spec.Long, spec.Value ? required_argument : no_argument, nullptr, spec.Short});
+    }
+    longs.push_back(option{nullptr, 0, nullptr, 0});
+
     Options o;
     bool sawJobs = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--") {
-            o.Paths.insert(o.Paths.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
-            break;
+    optind = 0; // starts getopt afresh for each run, also in one process
+    opterr = 0;
+    const int argc = static_cast<int>(words.size());
+    for (int c; (c = getopt_long(argc, argv.data(), shorts.c_str(), longs.data(), nullptr)) != -1;) {
+        // The word that held the option, for the messages: a long one is always behind optind.
+        const std::string word = optind >= 1 && optind <= argc ? argv[static_cast<size_t>(optind) - 1] : "";
+        const bool longForm = word.rfind("--", 0) == 0;
+        const std::string shown =
+            longForm ? word.substr(0, word.find('=')) : std::string("-") + static_cast<char>(optopt);
+        if (c == '?') {
+            if (longForm && optopt != 0 && word.find('=') != std::string::npos)
+                throw UsageError{"option " + shown + " takes no value"};
+            throw UsageError{"unknown option " + (longForm || optopt == 0
+                                                      ? shown
+                                                      : std::string("-") + static_cast<char>(optopt))};
         }
-        if (a == "--help" || a == "-h")
-            return std::nullopt;
-        if (a == "--force") {
-            o.Force = true;
-            continue;
-        }
-        if (a == "--recursive" || a == "-r") {
-            o.Recursive = true;
-            continue;
-        }
-        if (a.rfind("--", 0) != 0 || a.size() == 2) {
-            if (a.size() > 1 && a[0] == '-')
-                throw UsageError{"unknown option " + a};
-            o.Paths.push_back(a);
-            continue;
-        }
-        // Options with a value, as "--name VALUE" or "--name=VALUE".
-        const size_t eq = a.find('=');
-        const std::string name = a.substr(0, eq);
-        if (name != "--size" && name != "--output" && name != "--jobs" && name != "--states" &&
-            name != "--sheet")
-            throw UsageError{"unknown option " + a};
-        std::string value;
-        if (eq != std::string::npos) {
-            value = a.substr(eq + 1);
-        } else {
-            if (i + 1 >= args.size())
-                throw UsageError{name + " needs a value"};
-            value = args[++i];
-        }
-        if (name == "--size") {
-            o.Sizes = parseSizes(value);
-        } else if (name == "--states") {
-            if (value.size() != 1 || value[0] < '1' || value[0] > '0' + MaxGlyphStates)
-                throw UsageError{"--states wants a number from 1 to " + std::to_string(MaxGlyphStates) +
-                                 ", not \"" + value + "\""};
-            o.States = value[0] - '0';
-        } else if (name == "--sheet") {
-            o.Sheet = parseSheet(value);
-        } else if (name == "--output") {
-            if (value.empty())
-                throw UsageError{"--output needs a directory"};
-            o.OutputDir = value;
-        } else {
-            const bool digits =
-                !value.empty() && value.size() <= 4 &&
-                std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-            if (!digits || std::stoi(value) < 1)
-                throw UsageError{"--jobs wants a number from 1 to 9999, not \"" + value + "\""};
-            o.Jobs = static_cast<unsigned>(std::stoi(value));
-            sawJobs = true;
-        }
+        if (c == ':')
+            throw UsageError{"option " + shown + " needs a value"};
+        const auto spec = std::find_if(std::begin(OptionTable), std::end(OptionTable),
+                                       [c](const OptionSpec& s) { return s.Short == c; });
+        spec->Apply(o, optarg ? optarg : "");
+        sawJobs = sawJobs || c == 'j';
     }
+    o.Paths.assign(argv.begin() + optind, argv.end() - 1);
+    if (o.Help || o.Version)
+        return o;
     if (o.Paths.empty())
         throw UsageError{"no picture file or directory given"};
-    if (!o.OutputDir.empty()) {
-        struct stat st {};
-        if (stat(o.OutputDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            throw UsageError{"--output: no such directory: " + o.OutputDir};
-    }
+    if (o.Force && o.Update)
+        throw UsageError{"--force and --update exclude each other"};
     if (!sawJobs)
         o.Jobs = UsableCores();
     return o;
@@ -246,12 +299,19 @@ std::string joinPath(const std::string& dir, const std::string& name)
     return !dir.empty() && dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-enum class Outcome { Converted, Skipped, Kept };
+// Duplicate: the same picture planned again (the same file named twice, or a directory and a
+// file in it), converted once under its first place and neither reported nor counted again.
+enum class Outcome { Converted, Skipped, Kept, Duplicate };
 
 struct Result {
     Outcome Kind = Outcome::Converted;
-    std::string Report; // empty for a converted icon
+    std::string Report = {}; // empty for a converted picture
+    bool ToOut = false;      // a dry run's line, for standard output
+    // A picture's bitmaps' own outcomes, reported after it: one a size.
+    std::vector<Result> Also = {};
 };
+
+constexpr size_t NoTask = static_cast<size_t>(-1);
 
 // A file's identity (device and inode), so that no output can be one of the inputs whatever its
 // name or links.
@@ -272,6 +332,10 @@ struct Task {
     std::string Subdir;            // below the directory named on the command line ("a/b"), for --output
     std::optional<FileId> Id{};    // the input's, once known
     std::vector<Target> Targets{}; // a bitmap for each size, in the order of --size
+    // The pictures that give one bitmap name form a chain in the planned order: the name goes
+    // to the first that converts, and one that fails hands it on to the next.
+    size_t Next = NoTask;
+    bool Follows = false; // an earlier picture of the chain comes first
 };
 
 Result ownInput(const Task& t)
@@ -288,10 +352,18 @@ bool isPictureName(const std::string& name)
 // recursive those of its subdirectories after them, each directory's in turn. A link to a
 // directory is not followed, so no loop of links can make the walk endless. The type of an entry
 // comes with its name where the file system gives it; the identity of a regular file is left to
-// the jobs, which look them all up at once.
+// the jobs, which look them all up at once. An entry with a picture's name that is no regular
+// file (a FIFO, a socket, a device, a dangling link) is a task all the same, reported as it is
+// when named on the command line; only directories are no pictures.
 void picturesIn(const std::string& dir, const std::string& subdir, bool recursive, std::vector<Task>& tasks)
 {
-    std::vector<std::pair<std::string, std::optional<FileId>>> files;
+    struct Entry {
+        std::string Name;
+        std::optional<FileId> Id;
+        std::optional<Result> Known;
+        bool operator<(const Entry& other) const { return Name < other.Name; }
+    };
+    std::vector<Entry> files;
     std::vector<std::string> dirs;
     DIR* d = opendir(dir.c_str());
     if (!d) {
@@ -311,18 +383,24 @@ void picturesIn(const std::string& dir, const std::string& subdir, bool recursiv
         if (recursive &&
             (typeKnown ? e->d_type == DT_DIR : lookUp(AT_SYMLINK_NOFOLLOW) && S_ISDIR(st.st_mode)))
             dirs.push_back(name);
-        else if (!isPictureName(name))
+        else if (!isPictureName(name) || e->d_type == DT_DIR)
             continue;
         else if (e->d_type == DT_REG)
-            files.emplace_back(name, std::nullopt);
-        else if ((!typeKnown || e->d_type == DT_LNK) && lookUp(0) && S_ISREG(st.st_mode))
-            files.emplace_back(name, FileId{st.st_dev, st.st_ino});
+            files.push_back({name, std::nullopt, std::nullopt});
+        else if (typeKnown && e->d_type != DT_LNK)
+            files.push_back({name, std::nullopt, std::nullopt});
+        else if (!lookUp(0))
+            files.push_back(
+                {name, std::nullopt,
+                 Result{Outcome::Skipped, "skipped " + joinPath(dir, name) + ": " + std::strerror(errno)}});
+        else if (!S_ISDIR(st.st_mode))
+            files.push_back({name, FileId{st.st_dev, st.st_ino}, std::nullopt});
     }
     closedir(d);
     std::sort(files.begin(), files.end());
     std::sort(dirs.begin(), dirs.end());
-    for (const auto& [name, id] : files)
-        tasks.push_back({joinPath(dir, name), std::nullopt, subdir, id});
+    for (Entry& f : files)
+        tasks.push_back({joinPath(dir, f.Name), std::move(f.Known), subdir, f.Id});
     for (const std::string& name : dirs)
         picturesIn(joinPath(dir, name), subdir.empty() ? name : subdir + "/" + name, true, tasks);
 }
@@ -350,6 +428,29 @@ std::optional<std::string> makeOutputDirs(const std::string& dir, const std::str
     return std::nullopt;
 }
 
+// Makes dir and its missing parents as mkdir -p does (each with 0777 less the umask); the reason
+// when it cannot. A name on the way that is no directory is a usage error.
+std::optional<std::string> makeDirectories(const std::string& dir, bool make)
+{
+    for (size_t end = dir.find_first_not_of('/');; end = dir.find_first_not_of('/', end)) {
+        end = end == std::string::npos ? dir.size() : dir.find('/', end);
+        if (end == std::string::npos)
+            end = dir.size();
+        const std::string path = dir.substr(0, end);
+        struct stat st {};
+        if (stat(path.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                throw UsageError{"not a directory: " + path};
+        } else if (errno == ENOENT && !make) {
+            return std::nullopt;
+        } else if (errno != ENOENT || (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)) {
+            return "cannot make " + path + ": " + std::strerror(errno);
+        }
+        if (end == dir.size())
+            return std::nullopt;
+    }
+}
+
 // The directory's identity, so that two spellings of one output directory are seen as one.
 const std::string& directoryKey(const std::string& dir, std::unordered_map<std::string, std::string>& cache)
 {
@@ -362,15 +463,38 @@ const std::string& directoryKey(const std::string& dir, std::unordered_map<std::
     return cache.emplace(dir, key).first->second;
 }
 
+std::optional<FileId> identityOf(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
 // "16x24": the name of a size's subdirectory and of its sheet.
 std::string SizeName(TSize s)
 {
     return std::to_string(s.cx) + "x" + std::to_string(s.cy);
 }
 
+// A picture's outcome from its bitmaps', which are reported with it: skipped when one of them
+// is, else converted when one was written, else kept.
+Result pictureResult(std::vector<Result> bitmaps)
+{
+    Result r;
+    r.Kind = Outcome::Kept;
+    for (const Result& b : bitmaps)
+        if (b.Kind == Outcome::Skipped || (b.Kind == Outcome::Converted && r.Kind == Outcome::Kept))
+            r.Kind = b.Kind;
+    bitmaps.erase(
+        std::remove_if(bitmaps.begin(), bitmaps.end(), [](const Result& b) { return b.Report.empty(); }),
+        bitmaps.end());
+    r.Also = std::move(bitmaps);
+    return r;
+}
+
 std::vector<Task> planTasks(const Options& o)
 {
-    std::vector<std::string> inputs;
     std::vector<Task> tasks;
     for (const std::string& path : o.Paths) {
         struct stat st {};
@@ -381,32 +505,38 @@ std::vector<Task> planTasks(const Options& o)
         }
         if (S_ISDIR(st.st_mode)) {
             picturesIn(path, "", o.Recursive, tasks);
+        } else if (!isPictureName(baseName(path))) {
+            tasks.push_back(
+                {path,
+                 Result{Outcome::Skipped,
+                        "skipped " + path + ": not a picture this program reads (.ico, .png, .svg)"},
+                 ""});
         } else {
             tasks.push_back({path, std::nullopt, "", FileId{st.st_dev, st.st_ino}});
         }
     }
-    // The first icon to claim an output name converts; later ones are reported, so that no two
-    // jobs ever write one file.
+    // Pictures of one bitmap name are chained, so that no two jobs ever write one file.
     std::unordered_map<std::string, std::string> dirKeys;
-    std::unordered_map<std::string, const std::string*> claimed; // directory key + name -> input
+    std::unordered_map<std::string, std::vector<size_t>> claims; // directory key + name -> pictures
     std::map<std::string, std::optional<std::string>> made;      // directory made -> failure
     // No output may be one of the inputs: the same path here, the same file (checked in the jobs,
     // against every input's identity).
     std::unordered_set<std::string> inputPaths;
     for (const Task& t : tasks)
         inputPaths.insert(t.Input);
-    for (Task& t : tasks) {
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        Task& t = tasks[i];
         if (t.Known)
             continue;
         const std::string name = GlyphFileName(baseName(t.Input));
         if (name.empty()) {
-            t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": no name before the first \".\""};
+            t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": no name before its extension"};
             continue;
         }
         // Makes base/below once for all the pictures whose bitmaps go there.
         const auto makeDirs = [&](const std::string& base, const std::string& below) {
             auto [m, first] = made.emplace(joinPath(base, below), std::nullopt);
-            if (first)
+            if (first && !o.DryRun)
                 m->second = makeOutputDirs(base, below);
             return m->second;
         };
@@ -421,23 +551,45 @@ std::vector<Task> planTasks(const Options& o)
         for (const TSize size : o.Sizes) {
             Target& g = t.Targets.emplace_back(Target{"", dir});
             if (o.Sizes.size() > 1) {
-                if (const auto failed = makeDirs(dir, SizeName(size))) {
+                if (const auto failed = makeDirs(dir, SizeName(size)))
                     g.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": cannot make " + *failed};
-                    continue;
-                }
                 g.OutputDir = joinPath(dir, SizeName(size));
             }
             g.Output = joinPath(g.OutputDir, name);
-            if (inputPaths.count(g.Output)) {
+            if (!g.Known && inputPaths.count(g.Output))
                 g.Known = ownInput(t);
-                continue;
-            }
-            const auto [it, fresh] =
-                claimed.emplace(directoryKey(g.OutputDir, dirKeys) + "/" + name, &t.Input);
-            if (!fresh)
-                g.Known = Result{Outcome::Kept,
-                                 "kept " + g.Output + ": written from " + *it->second + " in this run"};
         }
+        if (std::all_of(t.Targets.begin(), t.Targets.end(),
+                        [](const Target& g) { return g.Known.has_value(); })) {
+            std::vector<Result> known;
+            for (const Target& g : t.Targets)
+                known.push_back(*g.Known);
+            t.Known = known.size() == 1 ? known.front() : pictureResult(std::move(known));
+            continue;
+        }
+        // The sizes' subdirectories of one directory are that directory's alone, so pictures
+        // share their bitmaps' names at every size or at none: one chain serves them all.
+        std::vector<size_t>& chain = claims[directoryKey(dir, dirKeys) + "/" + name];
+        // Only pictures that share a name are looked up here, to tell one file met twice.
+        const auto same = [&](size_t k) {
+            Task& other = tasks[k];
+            if (other.Input == t.Input)
+                return true;
+            if (!other.Id)
+                other.Id = identityOf(other.Input);
+            if (!t.Id)
+                t.Id = identityOf(t.Input);
+            return t.Id && other.Id == t.Id;
+        };
+        if (std::any_of(chain.begin(), chain.end(), same)) {
+            t.Known = Result{Outcome::Duplicate};
+            continue;
+        }
+        if (!chain.empty()) {
+            tasks[chain.back()].Next = i;
+            t.Follows = true;
+        }
+        chain.push_back(i);
     }
     return tasks;
 }
@@ -474,30 +626,33 @@ std::variant<std::vector<TBitmap>, Result> renderTask(const Task& t, const Optio
     }
 }
 
-Result keptResult(const Target& g)
+Result keptResult(const Target& g, bool dryRun)
 {
-    return {Outcome::Kept, "kept " + g.Output + ": it exists (--force replaces it)"};
+    return {Outcome::Kept,
+            (dryRun ? "would keep " : "kept ") + g.Output + ": it exists (--force replaces it)", dryRun};
 }
 
-// The reports of a picture's bitmaps are given together, one after another; NUL stands between
-// two, as no name can hold it.
-constexpr char ReportBreak = '\0';
-
-// A picture's outcome from its bitmaps': the worst of them, with all their reports.
-Result pictureResult(const Result* results, size_t n)
+// A later picture of a chain once the bitmap's name went to an earlier one; with several sizes
+// the first size's bitmap stands for all.
+Result nameTaken(const Task& t, const Task& owner, Outcome ownerOutcome)
 {
-    Result r;
-    for (size_t k = 0; k < n; ++k) {
-        if (results[k].Kind == Outcome::Skipped ||
-            (results[k].Kind == Outcome::Kept && r.Kind == Outcome::Converted))
-            r.Kind = results[k].Kind;
-        if (results[k].Report.empty())
-            continue;
-        if (!r.Report.empty())
-            r.Report += ReportBreak;
-        r.Report += results[k].Report;
-    }
-    return r;
+    const std::string& output = t.Targets.front().Output;
+    if (ownerOutcome == Outcome::Skipped)
+        return {Outcome::Skipped,
+                "skipped " + t.Input + ": " + output + " could not be written from " + owner.Input};
+    return {Outcome::Skipped, "skipped " + t.Input + ": " + output + " is the bitmap of " + owner.Input};
+}
+
+// True when the picture is newer than its bitmap (as cp -u and make see it), or the bitmap's name
+// leads nowhere.
+bool pictureIsNewer(const Task& t, const Target& g)
+{
+    struct stat picture {
+    }, bitmap{};
+    if (stat(g.Output.c_str(), &bitmap) != 0 || stat(t.Input.c_str(), &picture) != 0)
+        return true;
+    return std::pair{picture.st_mtim.tv_sec, picture.st_mtim.tv_nsec} >
+           std::pair{bitmap.st_mtim.tv_sec, bitmap.st_mtim.tv_nsec};
 }
 
 // Shows a report as `ls -b` shows names: control characters, bytes that are no UTF-8 and the C1
@@ -553,27 +708,37 @@ std::string escapedForTerminal(const std::string& text)
     return out;
 }
 
-// Reports and the progress line share standard error; one lock keeps their lines whole.
+// Reports and the progress line share standard error. Reports come out in the planned order,
+// whatever job finishes first: each outcome fills its own slot, and whoever holds the lock prints
+// the slots ready from the first one not printed yet; finish prints the rest.
 class Reporter {
 public:
-    Reporter(const ConvertStreams& s, size_t total) : s_(s), total_(total) {}
-
-    void done(const Result& r)
+    Reporter(const ConvertStreams& s, const std::vector<Task>& tasks, bool quiet)
+        : s_(s), quiet_(quiet), results_(tasks.size()),
+          ready_(std::make_unique<std::atomic<char>[]>(tasks.size()))
     {
-        const size_t n = ++done_;
+        total_ = static_cast<size_t>(std::count_if(tasks.begin(), tasks.end(), [](const Task& t) {
+            return !(t.Known && t.Known->Kind == Outcome::Duplicate);
+        }));
+    }
+
+    void done(size_t i, Result r)
+    {
+        const bool counted = r.Kind != Outcome::Duplicate;
+        results_[i] = std::move(r);
+        ready_[i].store(1, std::memory_order_release);
+        const size_t n = counted ? ++done_ : done_.load();
         const auto now = std::chrono::steady_clock::now();
-        if (r.Report.empty() && !(s_.Progress && now - lastDrawn_.load() >= std::chrono::milliseconds(100)))
+        const auto drawTime = [&] {
+            return s_.Progress && now - lastDrawn_.load() >= std::chrono::milliseconds(100);
+        };
+        if (next_.load(std::memory_order_relaxed) != i && !drawTime())
             return;
-        std::lock_guard<std::mutex> lock(m_);
-        if (!r.Report.empty()) {
-            clearLine();
-            for (size_t start = 0; start <= r.Report.size();) {
-                const size_t end = std::min(r.Report.find(ReportBreak, start), r.Report.size());
-                s_.Err << escapedForTerminal(r.Report.substr(start, end - start)) << '\n';
-                start = end + 1;
-            }
-        }
-        if (s_.Progress && now - lastDrawn_.load() >= std::chrono::milliseconds(100)) {
+        std::unique_lock lock(m_, std::try_to_lock);
+        if (!lock.owns_lock())
+            return;
+        printReady();
+        if (drawTime()) {
             lastDrawn_ = now;
             s_.Err << "\r" << n << " of " << total_ << " icons" << std::flush;
             drawn_ = true;
@@ -584,11 +749,44 @@ public:
     void finish()
     {
         std::lock_guard<std::mutex> lock(m_);
+        printReady();
         clearLine();
         s_.Err.flush();
+        s_.Out.flush();
+    }
+
+    Outcome outcome(size_t i) const { return results_[i].Kind; }
+
+    size_t count(Outcome k) const
+    {
+        return static_cast<size_t>(
+            std::count_if(results_.begin(), results_.end(), [k](const Result& r) { return r.Kind == k; }));
     }
 
 private:
+    // Under the lock.
+    void printReady()
+    {
+        size_t at = next_.load(std::memory_order_relaxed);
+        for (; at < results_.size() && ready_[at].load(std::memory_order_acquire); ++at) {
+            Result& r = results_[at];
+            print(r);
+            for (Result& also : r.Also)
+                print(also);
+            std::vector<Result>().swap(r.Also);
+        }
+        next_.store(at, std::memory_order_relaxed);
+    }
+
+    void print(Result& r)
+    {
+        if (r.Report.empty() || (quiet_ && r.Kind != Outcome::Skipped))
+            return;
+        clearLine();
+        (r.ToOut ? s_.Out : s_.Err) << escapedForTerminal(r.Report) << '\n';
+        std::string().swap(r.Report);
+    }
+
     void clearLine()
     {
         if (drawn_)
@@ -597,7 +795,11 @@ private:
     }
 
     const ConvertStreams& s_;
-    const size_t total_;
+    const bool quiet_;
+    size_t total_ = 0;
+    std::vector<Result> results_;
+    std::unique_ptr<std::atomic<char>[]> ready_;
+    std::atomic<size_t> next_{0};
     std::mutex m_;
     std::atomic<size_t> done_{0};
     std::atomic<std::chrono::steady_clock::time_point> lastDrawn_{};
@@ -608,7 +810,8 @@ private:
 
 std::string GlyphFileName(const std::string& iconFileName)
 {
-    std::string stem = iconFileName.substr(0, iconFileName.find('.'));
+    const size_t dot = iconFileName.rfind('.');
+    std::string stem = iconFileName.substr(0, dot);
     if (stem.empty())
         return "";
     for (char& c : stem)
@@ -642,89 +845,104 @@ std::optional<std::string> sheetClash(const Options& o, const std::vector<Task>&
         sheets.insert(directoryKey(parentOf(p), dirKeys) + "/" + baseName(p));
     for (const Task& t : tasks)
         for (const Target& g : t.Targets)
-            if (!g.Output.empty() &&
-                sheets.count(directoryKey(g.OutputDir, dirKeys) + "/" + baseName(g.Output)))
+            if (sheets.count(directoryKey(g.OutputDir, dirKeys) + "/" + baseName(g.Output)))
                 return "--sheet " + o.Sheet + " would replace the bitmap of " + t.Input;
     return std::nullopt;
 }
 
 // Writes the sheets of the glyphs drawn, in the planned order, and their list of picture names,
 // each replacing what has its name as a bitmap with --force would be; returns the reports of
-// those that could not be written.
-std::vector<std::string> writeSheets(const Options& o, const std::vector<Task>& tasks,
-                                     const std::vector<std::vector<TBitmap>>& onSheet)
+// those that could not be written (and a dry run's lines).
+std::vector<Result> writeSheets(const Options& o, const std::vector<Task>& tasks,
+                                const std::vector<std::vector<TBitmap>>& onSheet)
 {
     std::vector<size_t> drawn;
     for (size_t i = 0; i < tasks.size(); ++i)
         if (!onSheet[i].empty())
             drawn.push_back(i);
     const std::vector<std::string> paths = sheetPaths(o);
-    std::vector<std::string> failures;
+    std::vector<Result> reports;
+    const auto failed = [&](const std::string& path, const std::string& reason) {
+        reports.push_back({Outcome::Skipped, "skipped " + path + ": " + reason});
+    };
     std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
     for (size_t k = 0; k < o.Sizes.size(); ++k) {
-        const int w = o.Sizes[k].cx;
-        if (drawn.empty()) {
-            failures.push_back("skipped " + paths[k] + ": no picture was drawn");
-            continue;
-        }
-        if (drawn.size() * static_cast<size_t>(w) > static_cast<size_t>(MaxSheetWidth)) {
-            failures.push_back("skipped " + paths[k] + ": " + std::to_string(drawn.size()) + " glyphs " +
-                               std::to_string(w) + " pixels wide make more than " +
-                               std::to_string(MaxSheetWidth) + " pixels");
-            continue;
-        }
+        const size_t w = static_cast<size_t>(o.Sizes[k].cx);
         std::vector<const TBitmap*> glyphs;
         for (const size_t i : drawn)
-            glyphs.push_back(&onSheet[i][k]);
-        try {
-            files.emplace_back(paths[k], GlyphFileBytes(GlyphSheet(glyphs)));
-        } catch (const Exception& e) {
-            failures.push_back("skipped " + paths[k] + ": " + e.Message());
+            if (!onSheet[i][k].Empty())
+                glyphs.push_back(&onSheet[i][k]);
+        if (drawn.empty()) {
+            failed(paths[k], "no picture was drawn");
+        } else if (drawn.size() * w > static_cast<size_t>(MaxSheetWidth) || glyphs.size() < drawn.size()) {
+            failed(paths[k], "more glyphs " + std::to_string(w) + " pixels wide than " +
+                                 std::to_string(static_cast<size_t>(MaxSheetWidth) / w) +
+                                 ", the most a sheet holds");
+        } else {
+            try {
+                files.emplace_back(paths[k],
+                                   o.DryRun ? std::vector<uint8_t>{} : GlyphFileBytes(GlyphSheet(glyphs)));
+            } catch (const Exception& e) {
+                failed(paths[k], e.Message());
+            }
         }
     }
     if (files.empty())
-        return failures;
+        return reports;
     std::string list;
     for (const size_t i : drawn)
         list += escapedForTerminal(tasks[i].Input) + '\n';
     files.emplace_back(paths.back(), std::vector<uint8_t>(list.begin(), list.end()));
+    if (o.DryRun) {
+        for (const auto& f : files)
+            reports.push_back({Outcome::Converted, "would write " + f.first, true});
+        return reports;
+    }
 
     GlyphWriter writer(true, [&](size_t id, WriteResult w, const std::string& reason) {
         if (w != WriteResult::Written)
-            failures.push_back("skipped " + files[id].first + ": " + (reason.empty() ? "it exists" : reason));
+            failed(files[id].first, reason.empty() ? "it exists" : reason);
     });
     std::map<std::string, int> dirs;
     for (size_t id = 0; id < files.size(); ++id) {
-        const std::string dir = parentOf(files[id].first);
-        auto [it, fresh] = dirs.emplace(dir, -1);
+        auto [it, fresh] = dirs.emplace(parentOf(files[id].first), -1);
         if (fresh)
-            it->second = writer.addDirectory(dir);
-        if (it->second < 0) {
-            failures.push_back("skipped " + files[id].first + ": " + WriteErrorText(errno, files[id].first));
-            continue;
-        }
-        writer.write(id, it->second, files[id].first, files[id].second);
+            it->second = writer.addDirectory(it->first);
+        if (it->second < 0)
+            failed(files[id].first, WriteErrorText(errno, files[id].first));
     }
+    writer.fitToOpenFiles(1);
+    for (size_t id = 0; id < files.size(); ++id)
+        if (const int dir = dirs[parentOf(files[id].first)]; dir >= 0)
+            writer.write(id, dir, files[id].first, files[id].second);
     writer.finish();
-    return failures;
+    return reports;
 }
 
 } // namespace
 
 int RunConvert(const std::vector<std::string>& args, const ConvertStreams& streams)
 {
-    std::optional<Options> parsed;
+    Options o;
     try {
-        parsed = parseArguments(args);
+        o = parseArguments(args);
+        if (!o.Help && !o.Version && !o.OutputDir.empty())
+            if (const std::optional<std::string> failed = makeDirectories(o.OutputDir, !o.DryRun)) {
+                streams.Err << "pixmorph-convert: " << escapedForTerminal(*failed) << '\n';
+                return ExitIncomplete;
+            }
     } catch (const UsageError& e) {
         streams.Err << "pixmorph-convert: " << escapedForTerminal(e.Message) << '\n' << UsageText;
         return ExitUsage;
     }
-    if (!parsed) {
-        streams.Out << UsageText << '\n' << HelpText;
+    if (o.Help) {
+        streams.Out << UsageText << '\n' << AboutText << optionsHelp() << NotesText;
         return ExitConverted;
     }
-    const Options& o = *parsed;
+    if (o.Version) {
+        streams.Out << "pixmorph-convert " << PIXMORPH_VERSION << "\n";
+        return ExitConverted;
+    }
     std::vector<Task> tasks = planTasks(o);
     if (const auto clash = sheetClash(o, tasks)) {
         streams.Err << "pixmorph-convert: " << escapedForTerminal(*clash) << '\n' << UsageText;
@@ -734,58 +952,104 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
                     [](const Task& t) { return !t.Known && MatchesMask(baseName(t.Input), "*.svg"); }))
         PrepareSvgRendering();
 
+    const bool replacing = o.Force || o.Update;
     const size_t sizes = o.Sizes.size();
-    std::vector<Outcome> outcomes(tasks.size(), Outcome::Converted);
-    Reporter reporter(streams, tasks.size());
-    auto finish = [&](size_t i, const Result& r) {
-        outcomes[i] = r.Kind;
-        reporter.done(r);
+    Reporter reporter(streams, tasks, o.Quiet);
+    // The outcome of each picture of a chain that is under way, and the rest of the chain for a
+    // picture whose bitmap is being written: they wait for its outcome.
+    std::mutex chains;
+    std::vector<char> settled(tasks.size(), 0); // Outcome + 1 once known
+    std::unordered_map<size_t, size_t> waiting;
+    const auto finish = [&](size_t i, Result r) {
+        const Outcome kind = r.Kind;
+        size_t rest = NoTask;
+        if (tasks[i].Next != NoTask || tasks[i].Follows) {
+            const std::lock_guard lock(chains);
+            settled[i] = static_cast<char>(static_cast<int>(kind) + 1);
+            if (const auto it = waiting.find(i); it != waiting.end()) {
+                rest = it->second;
+                waiting.erase(it);
+            }
+        }
+        reporter.done(i, std::move(r));
+        for (size_t k = rest; k != NoTask; k = tasks[k].Next)
+            reporter.done(k, nameTaken(tasks[k], tasks[i], kind));
     };
-    // A picture is done once each of its bitmaps is: written, kept or failed.
-    std::vector<Result> targetResults(tasks.size() * sizes);
-    // Besides its bitmaps, the job holds the picture until it has handed them all to the writer.
-    std::unique_ptr<std::atomic<size_t>[]> left(new std::atomic<size_t>[tasks.size()]);
-    std::vector<std::optional<Result>> undrawn(tasks.size()); // a picture that could not be drawn
+    const auto giveUpRest = [&](size_t owner, Outcome kind) {
+        for (size_t k = tasks[owner].Next; k != NoTask; k = tasks[k].Next)
+            reporter.done(k, nameTaken(tasks[k], tasks[owner], kind));
+    };
+    // A picture is done once each of its bitmaps is: written, kept or failed. Besides its
+    // bitmaps, the job holds the picture until it has handed them all to the writer.
+    std::vector<Result> bitmapResults(tasks.size() * sizes);
+    const std::unique_ptr<std::atomic<size_t>[]> left(new std::atomic<size_t>[tasks.size()]);
+    const auto outcomeOf = [&](size_t i) {
+        const auto first = bitmapResults.begin() + static_cast<std::ptrdiff_t>(i * sizes);
+        const std::vector<Result> bitmaps(
+            std::make_move_iterator(first),
+            std::make_move_iterator(first + static_cast<std::ptrdiff_t>(sizes)));
+        return sizes == 1 ? bitmaps.front() : pictureResult(bitmaps);
+    };
     const auto release = [&](size_t i) {
         if (left[i].fetch_sub(1, std::memory_order_acq_rel) == 1)
-            finish(i, undrawn[i] ? *undrawn[i] : pictureResult(&targetResults[i * sizes], sizes));
+            finish(i, outcomeOf(i));
     };
-    const auto targetDone = [&](size_t i, size_t k, Result r) {
-        targetResults[i * sizes + k] = std::move(r);
+    const auto bitmapDone = [&](size_t i, size_t k, Result r) {
+        bitmapResults[i * sizes + k] = std::move(r);
         release(i);
     };
-    GlyphWriter writer(o.Force, [&](size_t id, WriteResult w, const std::string& reason) {
-        const size_t i = id / sizes, k = id % sizes;
-        if (w == WriteResult::Written)
-            targetDone(i, k, Result{});
-        else if (w == WriteResult::Exists)
-            targetDone(i, k, keptResult(tasks[i].Targets[k]));
-        else
-            targetDone(i, k, Result{Outcome::Skipped, "skipped " + tasks[i].Input + ": " + reason});
-    });
-    std::map<std::string, int> dirs;
-    for (Task& t : tasks) {
-        for (Target& g : t.Targets) {
-            if (t.Known || g.Known)
+
+    std::unique_ptr<GlyphWriter> writer;
+    if (!o.DryRun) {
+        writer = std::make_unique<GlyphWriter>(
+            replacing, [&](size_t id, WriteResult w, const std::string& reason) {
+                const size_t i = id / sizes, k = id % sizes;
+                if (w == WriteResult::Written)
+                    bitmapDone(i, k, Result{});
+                else if (w == WriteResult::Exists)
+                    bitmapDone(i, k, keptResult(tasks[i].Targets[k], false));
+                else
+                    bitmapDone(i, k, Result{Outcome::Skipped, "skipped " + tasks[i].Input + ": " + reason});
+            });
+        std::map<std::string, int> dirs;
+        for (Task& t : tasks) {
+            if (t.Known)
                 continue;
-            auto [it, fresh] = dirs.emplace(g.OutputDir, -1);
-            if (fresh)
-                it->second = writer.addDirectory(g.OutputDir);
-            g.Dir = it->second;
-            if (g.Dir < 0)
-                g.Known =
-                    Result{Outcome::Skipped, "skipped " + t.Input + ": " + WriteErrorText(errno, g.Output)};
+            for (Target& g : t.Targets) {
+                if (g.Known)
+                    continue;
+                auto [it, fresh] = dirs.emplace(g.OutputDir, -1);
+                if (fresh)
+                    it->second = writer->addDirectory(g.OutputDir);
+                g.Dir = it->second;
+                if (g.Dir < 0)
+                    g.Known = Result{Outcome::Skipped,
+                                     "skipped " + t.Input + ": " + WriteErrorText(errno, g.Output)};
+            }
         }
     }
-    const auto open = [](const Task& t, const Target& g) { return !t.Known && !g.Known; };
+    const auto pending = [](const Task& t, const Target& g) { return !t.Known && !g.Known; };
+    // What a bitmap's name stands for: the writer knows each directory's names from before the
+    // run; a dry run looks them up.
+    const auto nameTakenNow = [&](const Target& g) {
+        struct stat st {};
+        return writer ? writer->exists(g.Dir, baseName(g.Output)) : lstat(g.Output.c_str(), &st) == 0;
+    };
+    const auto entryAt = [&](const Target& g) -> std::optional<FileId> {
+        if (writer)
+            return writer->identity(g.Dir, baseName(g.Output));
+        struct stat st {};
+        if (lstat(g.Output.c_str(), &st) != 0)
+            return std::nullopt;
+        return FileId{st.st_dev, st.st_ino};
+    };
 
     // The inputs' identities, looked up by all jobs together before any of them writes. They
     // tell whether a bitmap's name stands for an input; where no bitmap's name was taken when
     // the run began (a run into a new directory), none can, and nothing is looked up.
     const bool anyNameTaken = std::any_of(tasks.begin(), tasks.end(), [&](const Task& t) {
-        return std::any_of(t.Targets.begin(), t.Targets.end(), [&](const Target& g) {
-            return open(t, g) && writer.exists(g.Dir, baseName(g.Output));
-        });
+        return std::any_of(t.Targets.begin(), t.Targets.end(),
+                           [&](const Target& g) { return pending(t, g) && nameTakenNow(g); });
     });
     std::atomic<size_t> nextInput{0}, inputsKnown{0};
     const auto identifyInputs = [&] {
@@ -816,86 +1080,142 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
         return std::binary_search(inputs.begin(), inputs.end(), id);
     };
 
-    // With a sheet, every picture that holds a bitmap name of its own is drawn, also where its
-    // bitmaps are kept, and its glyphs wait here for the sheets; a size's glyphs no longer, once
-    // more of them are drawn than its sheet can hold.
+    // With a sheet, every picture that takes its bitmaps' name is drawn, also where its bitmaps
+    // are kept, and its glyphs wait here for the sheets; a size's glyphs no longer, once more of
+    // them are drawn than its sheet can hold.
     const bool sheet = !o.Sheet.empty();
     std::vector<std::vector<TBitmap>> onSheet(sheet ? tasks.size() : 0);
     std::atomic<size_t> drawnForSheet{0};
+    const auto keepForSheet = [&](size_t i, std::vector<TBitmap>& glyphs) {
+        if (!sheet)
+            return;
+        const size_t drawn = drawnForSheet.fetch_add(1) + 1;
+        for (size_t k = 0; k < sizes; ++k)
+            if (drawn * static_cast<size_t>(o.Sizes[k].cx) > static_cast<size_t>(MaxSheetWidth))
+                glyphs[k] = TBitmap();
+        onSheet[i] = std::move(glyphs);
+    };
 
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        identifyInputs();
+    // Converts the pictures of one chain in turn until one takes the bitmaps' name (converted,
+    // or kept where they exist); those after it are reported once its outcome is known.
+    const auto convertChain = [&](size_t first) {
         std::vector<size_t> toWrite;
-        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
+        for (size_t i = first; i != NoTask; i = tasks[i].Next) {
             const Task& t = tasks[i];
             if (t.Known) {
+                const Outcome kind = t.Known->Kind;
                 finish(i, *t.Known);
-                continue;
+                if (kind == Outcome::Skipped)
+                    continue;
+                giveUpRest(i, kind);
+                return;
             }
             left[i].store(sizes + 1, std::memory_order_relaxed);
             toWrite.clear();
-            bool named = false; // a bitmap name of this picture's own
+            std::vector<bool> taken(sizes, false);
             for (size_t k = 0; k < sizes; ++k) {
                 const Target& g = t.Targets[k];
                 if (g.Known) {
-                    targetDone(i, k, *g.Known);
+                    bitmapDone(i, k, *g.Known);
                     continue;
                 }
-                named = true;
-                const std::optional<FileId> there = writer.identity(g.Dir, baseName(g.Output));
+                // The directory entry is what a bitmap replaces: a link there to an input is
+                // replaced itself, and only the input's own file (a hard link) is refused.
+                const std::optional<FileId> there = entryAt(g);
                 if (there && isInput(*there)) {
-                    targetDone(i, k, ownInput(t));
+                    bitmapDone(i, k, ownInput(t));
                     continue;
                 }
                 // Keeping needs no bitmap, and is reported even where nothing could be written.
-                if (!o.Force && writer.exists(g.Dir, baseName(g.Output))) {
-                    targetDone(i, k, keptResult(g));
+                taken[k] = there || nameTakenNow(g);
+                if (taken[k] && (!replacing || (o.Update && !pictureIsNewer(t, g)))) {
+                    bitmapDone(i, k,
+                               replacing ? Result{Outcome::Kept,
+                                                  (o.DryRun ? "would keep " : "kept ") + g.Output +
+                                                      ": not older than " + t.Input,
+                                                  o.DryRun}
+                                         : keptResult(g, o.DryRun));
                     continue;
                 }
                 toWrite.push_back(k);
             }
-            if (toWrite.empty() && !(sheet && named)) {
-                release(i);
-                continue;
+            std::optional<std::vector<TBitmap>> glyphs;
+            if (!toWrite.empty() || sheet) {
+                auto rendered = renderTask(t, o);
+                if (Result* failed = std::get_if<Result>(&rendered)) {
+                    // The picture's one report stands for all its bitmaps, kept ones included.
+                    finish(i, std::move(*failed));
+                    continue;
+                }
+                glyphs = std::move(std::get<std::vector<TBitmap>>(rendered));
             }
-            auto rendered = renderTask(t, o);
-            if (const Result* failed = std::get_if<Result>(&rendered)) {
-                // The picture's one report stands for all its bitmaps, kept ones included.
-                undrawn[i] = *failed;
-                for (const size_t k : toWrite)
-                    targetResults[i * sizes + k] = *failed;
-                left[i].fetch_sub(toWrite.size(), std::memory_order_relaxed);
-                release(i);
-                continue;
+            if (!writer) {
+                for (const size_t k : toWrite) {
+                    const Target& g = t.Targets[k];
+                    bitmapDone(i, k,
+                               Result{Outcome::Converted,
+                                      taken[k] ? "would replace " + g.Output + " from " + t.Input
+                                               : "would convert " + t.Input + " to " + g.Output,
+                                      true});
+                }
             }
-            std::vector<TBitmap>& glyphs = std::get<std::vector<TBitmap>>(rendered);
             for (const size_t k : toWrite) {
+                if (!writer)
+                    break;
                 const Target& g = t.Targets[k];
                 try {
-                    writer.write(i * sizes + k, g.Dir, g.Output,
-                                 GlyphFileBytes(GlyphStrip(glyphs[k], o.States)));
+                    writer->write(i * sizes + k, g.Dir, g.Output,
+                                  GlyphFileBytes(GlyphStrip((*glyphs)[k], o.States)));
                 } catch (const std::exception& e) {
-                    targetDone(i, k, Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.what()});
+                    bitmapDone(i, k, Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.what()});
                 } catch (...) {
-                    targetDone(
+                    bitmapDone(
                         i, k,
                         Result{Outcome::Skipped, "skipped " + t.Input + ": the bitmap cannot be written"});
                 }
             }
-            if (sheet && named) {
-                const size_t drawn = drawnForSheet.fetch_add(1) + 1;
-                for (size_t k = 0; k < sizes; ++k)
-                    if (drawn * static_cast<size_t>(o.Sizes[k].cx) > static_cast<size_t>(MaxSheetWidth))
-                        glyphs[k] = TBitmap();
-                onSheet[i] = std::move(glyphs);
-            }
+            if (glyphs)
+                keepForSheet(i, *glyphs);
             release(i);
+            if (t.Next == NoTask)
+                return;
+            std::unique_lock lock(chains);
+            if (settled[i] == 0) {
+                waiting.emplace(i, t.Next);
+                return;
+            }
+            const auto kind = static_cast<Outcome>(settled[i] - 1);
+            lock.unlock();
+            if (kind == Outcome::Skipped) {
+                if (sheet)
+                    onSheet[i].clear();
+                continue;
+            }
+            giveUpRest(i, kind);
+            return;
+        }
+    };
+
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        identifyInputs();
+        for (size_t i; (i = next.fetch_add(1)) < tasks.size();) {
+            const Task& t = tasks[i];
+            if (t.Follows)
+                continue;
+            if (t.Known && t.Next == NoTask)
+                finish(i, *t.Known);
+            else
+                convertChain(i);
         }
     };
     // The system may refuse threads (a process limit): the run goes on with those it gave.
-    writer.startCommitThread();
-    const size_t threads = std::min<size_t>(o.Jobs, std::max<size_t>(1, tasks.size()));
+    size_t jobs = o.Jobs;
+    if (writer) {
+        jobs = writer->fitToOpenFiles(jobs);
+        writer->startCommitThread();
+    }
+    const size_t threads = std::min<size_t>(jobs, std::max<size_t>(1, tasks.size()));
     std::vector<std::thread> pool;
     for (size_t i = 1; i < threads; ++i) {
         try {
@@ -907,20 +1227,30 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     work();
     for (std::thread& t : pool)
         t.join();
-    writer.finish();
+    if (writer)
+        writer->finish();
     reporter.finish();
 
     bool sheetFailed = false;
     if (sheet) {
-        const std::vector<std::string> failures = writeSheets(o, tasks, onSheet);
-        for (const std::string& f : failures)
-            streams.Err << escapedForTerminal(f) << '\n';
-        sheetFailed = !failures.empty();
+        // A picture whose bitmaps could not be written is no glyph of the run.
+        for (size_t i = 0; i < tasks.size(); ++i)
+            if (reporter.outcome(i) == Outcome::Skipped)
+                onSheet[i].clear();
+        const std::vector<Result> reports = writeSheets(o, tasks, onSheet);
+        for (const Result& r : reports) {
+            if (r.Kind == Outcome::Skipped || !o.Quiet)
+                (r.ToOut ? streams.Out : streams.Err) << escapedForTerminal(r.Report) << '\n';
+            sheetFailed = sheetFailed || r.Kind == Outcome::Skipped;
+        }
     }
 
-    const auto count = [&](Outcome k) { return std::count(outcomes.begin(), outcomes.end(), k); };
-    const auto converted = count(Outcome::Converted), skipped = count(Outcome::Skipped),
-               kept = count(Outcome::Kept);
-    streams.Out << converted << " converted, " << skipped << " skipped, " << kept << " kept\n";
-    return skipped + kept == 0 && !sheetFailed ? ExitConverted : ExitIncomplete;
+    const size_t converted = reporter.count(Outcome::Converted), skipped = reporter.count(Outcome::Skipped),
+                 kept = reporter.count(Outcome::Kept);
+    if (!o.Quiet && o.DryRun)
+        streams.Out << "dry run: " << converted << " would be converted, " << skipped << " skipped, " << kept
+                    << " kept; nothing was written\n";
+    else if (!o.Quiet)
+        streams.Out << converted << " converted, " << skipped << " skipped, " << kept << " kept\n";
+    return skipped == 0 && !sheetFailed ? ExitConverted : ExitIncomplete;
 }

@@ -6,14 +6,14 @@
 #include <vector>
 
 enum : int {
-    ExitConverted = 0,  // every icon was converted
-    ExitIncomplete = 1, // some icon was skipped or its output kept
+    ExitConverted = 0,  // every picture was converted or its bitmap kept
+    ExitIncomplete = 1, // some picture could not be converted or its bitmap not written
     ExitUsage = 2,      // the command line was wrong; nothing was converted
 };
 
-// The glyph file name of an icon file name: the text before its first "." with the letters A to
-// Z in lower case, then ".bmp" ("Logo.V2.ico" -> "logo.bmp"). Empty when nothing stands before
-// the first ".".
+// The glyph file name of a picture's file name: the name less its last extension, with the
+// letters A to Z in lower case, then ".bmp" ("Logo.V2.ico" -> "logo.v2.bmp"), so that names
+// with dots (freedesktop icon names) stay apart. Empty when nothing stands before the extension.
 std::string GlyphFileName(const std::string& iconFileName);
 
 struct ConvertStreams {

@@ -2,7 +2,6 @@
 #include "app/render/convert.h"
 #include "platform/graphics/messages.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <iostream>
@@ -47,11 +46,6 @@ int main(int argc, char** argv)
 {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const auto end = std::find(args.begin(), args.end(), "--");
-    if (std::find(args.begin(), end, "--version") != end) {
-        std::cout << "pixmorph-convert " << PIXMORPH_VERSION << "\n";
-        return 0;
-    }
     // Standard error is for the reports: what the libraries below print there on their own (the
     // class library's messages, the PNG decoder's errors, which it writes itself) would read as
     // one. The reports keep a copy of the descriptor and the libraries get nothing.

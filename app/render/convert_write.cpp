@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
@@ -214,6 +215,23 @@ size_t batchSizeForOpenFiles(bool replace)
     return size;
 }
 
+// The descriptors open in this process below limit.
+size_t descriptorsOpen(rlim_t limit)
+{
+    DIR* d = opendir("/proc/self/fd");
+    if (!d)
+        return 16;
+    size_t open = 0;
+    while (const dirent* e = readdir(d)) {
+        char* end = nullptr;
+        const unsigned long fd = std::strtoul(e->d_name, &end, 10);
+        if (end != e->d_name && *end == '\0' && static_cast<int>(fd) != dirfd(d) && fd < limit)
+            ++open;
+    }
+    closedir(d);
+    return open;
+}
+
 // Closes linked and replaced files: the last reference to a file whose name went frees it, work
 // for the file system that the link thread, which all names wait for, is spared.
 void closeRetired(std::vector<int>& fds)
@@ -276,8 +294,31 @@ int GlyphWriter::addDirectory(const std::string& path)
     return static_cast<int>(dirs_.size() - 1);
 }
 
+size_t GlyphWriter::fitToOpenFiles(size_t jobs)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return jobs;
+    const size_t openMax = static_cast<size_t>(limit.rlim_cur);
+    const size_t used = descriptorsOpen(limit.rlim_cur);
+    const size_t room = openMax > used ? openMax - used : 0;
+    // A job holds the picture it reads, or then its new file and with replacing the file that
+    // goes; see batchSizeForOpenFiles for the batches. The reserve is for the libraries below.
+    const size_t perJob = replace_ ? 2 : 1, batches = replace_ ? (8 + 2) * 2 : 8 + 2, Reserve = 64;
+    const size_t needed = Reserve + jobs * perJob;
+    if (room > needed && (room - needed) / batches >= 4) {
+        batchSize_ = std::min(batchSize_, (room - needed) / batches);
+        return jobs;
+    }
+    oneAtATime_ = true;
+    batchSize_ = 1;
+    return std::clamp<size_t>(room / perJob, 1, jobs);
+}
+
 void GlyphWriter::startCommitThread()
 {
+    if (oneAtATime_)
+        return;
     try {
         syncers_.push_back(StartThread([this] { runSyncs(); }));
         linker_ = StartThread([this] { runLinks(); });
@@ -307,7 +348,8 @@ std::string WriteErrorText(int err, const std::string& path)
 std::optional<std::pair<dev_t, ino_t>> GlyphWriter::identity(int dir, const std::string& name) const
 {
     struct stat st {};
-    if (!exists(dir, name) || fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, 0) != 0)
+    if (!exists(dir, name) ||
+        fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return std::pair{st.st_dev, st.st_ino};
 }
@@ -391,7 +433,7 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     // all on the link thread.
     if (replace_ && inMemory) {
         atPoint("commit");
-        if (s.TempName.empty())
+        if (s.TempName.empty() && !oneAtATime_)
             s.TempDir = stagingDirFor(dir);
         const int err = name(s);
         release();
@@ -782,10 +824,14 @@ void GlyphWriter::link(Batch& batch, std::atomic<int>* synced)
         Staged& s = batch[i];
         const int err = name(s);
         // Closing is left to the jobs and release threads too: every microsecond this thread
-        // spends on a file, all names wait for.
+        // spends on a file, all names wait for. One file at a time there is no such thread.
         for (const int fd : {s.Fd, s.OldFd}) {
             if (fd < 0)
                 continue;
+            if (oneAtATime_) {
+                close(fd);
+                continue;
+            }
             try {
                 retired.push_back(fd);
             } catch (const std::bad_alloc&) {

@@ -65,6 +65,11 @@ public:
     // Before any write: opens an output directory and removes the temporary files earlier runs
     // left there; returns its number for write, or -1 with errno set.
     int addDirectory(const std::string& path);
+    // Before any write and once every directory is added: fits the batches, and the number of
+    // jobs returned, to the files this process may still open (each job holds its picture or its
+    // new file and the one that replaces, each batch its files). Where that leaves no room for
+    // batches, each job names its own file before it takes the next, down to one file at a time.
+    size_t fitToOpenFiles(size_t jobs);
     // Before any write, on the thread that made the writer: starts the sync and link threads, and
     // with replacing the release threads. When the system refuses them, one sync thread links
     // too, or the jobs commit themselves; replaced files are then let go of by the jobs alone.
@@ -72,7 +77,8 @@ public:
 
     // True when name existed in dir (as anything, a dangling link included) when it was added.
     bool exists(int dir, const std::string& name) const;
-    // The device and inode of the file name in dir stands for (after links), if any.
+    // The device and inode of the directory entry name in dir (a link itself, not what it points
+    // to), if any.
     std::optional<std::pair<dev_t, ino_t>> identity(int dir, const std::string& name) const;
     // Stages bytes as the file at path (named in dir, a directory from addDirectory); the outcome comes
     // through done, at once for a failure, else when the file's batch is committed.
@@ -134,6 +140,7 @@ private:
     const WriteDone done_;
     const bool unnamed_; // unnamed files can be made and linked through /proc
     size_t batchSize_ = 1024;
+    bool oneAtATime_ = false; // too few files may be open for batches (fitToOpenFiles)
     std::vector<int> dirs_;
     std::vector<std::string> dirPaths_;
     // The directory's file system keeps its files in memory only: there is nothing to sync.

@@ -101,13 +101,13 @@ protected:
 
 } // namespace
 
-TEST(GlyphFileName, IsTheLowerCaseNameBeforeTheFirstDot)
+TEST(GlyphFileName, IsTheLowerCaseNameLessItsLastExtension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"Logo.V2.ico", "logo.bmp"}, {"ABC.ICO", "abc.bmp"},
-        {"noext", "noext.bmp"},      {"\xC3\x84Z.ico", "\xC3\x84z.bmp"},
-        {".hidden.ico", ""},         {".ico", ""},
-        {"a..ico", "a.bmp"},
+        {"Logo.V2.ico", "logo.v2.bmp"}, {"ABC.ICO", "abc.bmp"},
+        {"noext", "noext.bmp"},         {"\xC3\x84Z.ico", "\xC3\x84z.bmp"},
+        {".hidden.ico", ".hidden.bmp"}, {".ico", ""},
+        {"a..ico", "a..bmp"},           {"application-vnd.ms-excel.png", "application-vnd.ms-excel.bmp"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(GlyphFileName(in), out) << in;
@@ -127,10 +127,10 @@ TEST_F(ConvertCommand, DirectoryInputConvertsEveryIcoBesideItAndNothingElse)
     EXPECT_EQ(r.Out, "3 converted, 0 skipped, 0 kept\n");
     EXPECT_EQ(Listing(tmp / "icons"),
               (std::vector<std::string>{".hidden.ico", "BLUE.Ico", "Red.ico", "blue.bmp", "folder.ico",
-                                        "notes.txt", "red.bmp", "white.bmp", "white.v2.ICO"}));
+                                        "notes.txt", "red.bmp", "white.v2.ICO", "white.v2.bmp"}));
     EXPECT_EQ(testutil::readFile(tmp / "icons/red.bmp"), GlyphOf(red));
     EXPECT_EQ(testutil::readFile(tmp / "icons/blue.bmp"), GlyphOf(blue));
-    EXPECT_EQ(testutil::readFile(tmp / "icons/white.bmp"), GlyphOf(white));
+    EXPECT_EQ(testutil::readFile(tmp / "icons/white.v2.bmp"), GlyphOf(white));
 }
 
 TEST_F(ConvertCommand, OutputDirectorySizeAndOneJobOrMany)
@@ -239,7 +239,7 @@ TEST_F(ConvertCommand, ExistingBitmapIsKeptUnlessForced)
     tmp.write("b.ico", blue);
     tmp.write("a.bmp", "precious");
     Outcome r = Convert({tmp / "a.ico", tmp / "b.ico"});
-    EXPECT_EQ(r.Status, ExitIncomplete);
+    EXPECT_EQ(r.Status, ExitConverted) << "a kept bitmap is no failure";
     EXPECT_TRUE(Has(r.Err, "kept " + (tmp / "a.bmp") + ": it exists")) << r.Err;
     EXPECT_EQ(testutil::readFile(tmp / "a.bmp"),
               std::vector<uint8_t>({'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
@@ -340,9 +340,16 @@ TEST_F(ConvertCommand, UsageErrorsPrintTheUsageAndConvertNothing)
         {"--size"},
         {"--jobs", "0", icon},
         {"--jobs", "many", icon},
-        {"--output", tmp / "nowhere", icon},
+        {"--output", icon, icon},
+        {"--output", tmp / "a.ico/below", icon},
         {"--bogus", icon},
         {"-x", icon},
+        {"-rx", icon},
+        {"-s"},
+        {"-j", "0", icon},
+        {"--force=yes", icon},
+        {"--force", "--update", icon},
+        {"-fu", icon},
         {"--force"},
     };
     for (const auto& args : cases) {
@@ -360,26 +367,9 @@ TEST_F(ConvertCommand, UsageErrorsPrintTheUsageAndConvertNothing)
     for (const char* part :
          {"--size WxH", "--output DIR", "--force", "--jobs N", "Exit status", "skipped NAME: REASON"})
         EXPECT_TRUE(Has(help.Out, part)) << part;
-}
-
-TEST_F(ConvertCommand, TwoIconsWithOneBitmapNameNeverRace)
-{
-    tmp.write("a.ico", red);
-    tmp.write("a.b.ico", blue);
-    for (const bool force : {false, true}) {
-        std::vector<std::string> args = {"--jobs", "2", tmp / "a.ico", tmp / "a.b.ico"};
-        if (force)
-            args.insert(args.begin(), "--force");
-        const Outcome r = Convert(args);
-        EXPECT_EQ(r.Status, ExitIncomplete);
-        EXPECT_EQ(r.Err, "kept " + (tmp / "a.bmp") + ": written from " + (tmp / "a.ico") + " in this run\n");
-        EXPECT_EQ(testutil::readFile(tmp / "a.bmp"), GlyphOf(red)) << "the first one named wins";
-    }
-    // The same icon named twice, once through its directory.
-    tmp.write("d/x.ico", white);
-    const Outcome r = Convert({tmp / "d/x.ico", tmp / "d"});
-    EXPECT_EQ(r.Status, ExitIncomplete);
-    EXPECT_EQ(r.Out, "1 converted, 0 skipped, 1 kept\n");
+    const Outcome notADirectory = Convert({"-o", icon, icon});
+    EXPECT_TRUE(Has(notADirectory.Err, "pixmorph-convert: not a directory: " + icon + "\n"))
+        << notADirectory.Err;
 }
 
 TEST_F(ConvertCommand, TwoRunsAtOnceNeverOverwriteEachOther)
@@ -579,33 +569,54 @@ TEST_F(ConvertCommand, ForceReplacesASymbolicLinkItselfAndWithoutItTheLinkIsKept
     EXPECT_EQ(Listing(tmp / "elsewhere"), std::vector<std::string>{"victim.txt"});
 }
 
+// A hard link to an input is the input's own file: never replaced. A symbolic link to it is
+// only a name: replacing it, as --force does, leaves the input alone; without --force it is kept.
 TEST_F(ConvertCommand, AnOutputThatIsAnInputIsNeverWritten)
 {
-    tmp.write("photo.bmp", red); // an icon under a bitmap's name: its output is itself
     tmp.write("in/a.ico", blue);
-    tmp.mkdir("hard");
-    tmp.mkdir("soft");
+    for (const char* dir : {"hard", "soft", "softdir"})
+        tmp.mkdir(dir);
     ASSERT_EQ(link((tmp / "in/a.ico").c_str(), (tmp / "hard/a.bmp").c_str()), 0);
-    ASSERT_EQ(symlink("../in/a.ico", (tmp / "soft/a.bmp").c_str()), 0);
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{tmp / "photo.bmp"}, tmp / "photo.bmp"},
-        {{"--output", tmp / "hard", tmp / "in/a.ico"}, tmp / "in/a.ico"},
-        {{"--output", tmp / "hard", tmp / "in"}, tmp / "in/a.ico"},
-        {{"--output", tmp / "soft", tmp / "in"}, tmp / "in/a.ico"},
+    const struct Case {
+        std::vector<std::string> args;
+        std::string kept, forced; // the reports without and with --force
+    } cases[] = {
+        {{"--output", tmp / "hard", tmp / "in/a.ico"},
+         "skipped " + (tmp / "in/a.ico") + ": would replace its own input\n",
+         "skipped " + (tmp / "in/a.ico") + ": would replace its own input\n"},
+        {{"--output", tmp / "hard", tmp / "in"},
+         "skipped " + (tmp / "in/a.ico") + ": would replace its own input\n",
+         "skipped " + (tmp / "in/a.ico") + ": would replace its own input\n"},
+        {{"--output", tmp / "soft", tmp / "in/a.ico"},
+         "kept " + (tmp / "soft/a.bmp") + ": it exists (--force replaces it)\n",
+         ""},
+        {{"--output", tmp / "softdir", tmp / "in"},
+         "kept " + (tmp / "softdir/a.bmp") + ": it exists (--force replaces it)\n",
+         ""},
     };
-    for (const auto& [args, input] : cases) {
+    for (const Case& c : cases) {
         for (const bool force : {false, true}) {
-            std::vector<std::string> a = args;
+            const std::string out = c.args[1];
+            if (out != tmp / "hard") {
+                unlink((out + "/a.bmp").c_str());
+                ASSERT_EQ(symlink("../in/a.ico", (out + "/a.bmp").c_str()), 0);
+            }
+            std::vector<std::string> a = c.args;
             if (force)
                 a.insert(a.begin(), "--force");
             const Outcome r = Convert(a);
-            EXPECT_EQ(r.Status, ExitIncomplete);
-            EXPECT_EQ(r.Err, "skipped " + input + ": would replace its own input\n") << force;
+            const std::string& said = force ? c.forced : c.kept;
+            EXPECT_EQ(r.Err, said) << force;
+            EXPECT_EQ(r.Status, Has(said, "skipped") ? ExitIncomplete : ExitConverted) << force;
+            EXPECT_EQ(testutil::readFile(tmp / "in/a.ico"), blue);
+            if (out != tmp / "hard") {
+                EXPECT_EQ(S_ISLNK(ModeOf(out + "/a.bmp")), !force) << out;
+                if (force) {
+                    EXPECT_EQ(testutil::readFile(out + "/a.bmp"), GlyphOf(blue));
+                }
+            }
         }
     }
-    EXPECT_EQ(testutil::readFile(tmp / "photo.bmp"), red);
-    EXPECT_EQ(testutil::readFile(tmp / "in/a.ico"), blue);
-    EXPECT_TRUE(S_ISLNK(ModeOf(tmp / "soft/a.bmp")));
 }
 
 TEST_F(ConvertCommand, RefusedThreadsLeaveTheRunToThoseItHas)
@@ -864,8 +875,9 @@ TEST_F(ConvertCommand, ReportsShowControlCharactersInNamesEscaped)
         EXPECT_EQ(r.Err.find_first_of("\033\a\t\x9B"), std::string::npos) << shown;
         EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << shown;
     }
-    const Outcome usage = Convert({"--output", tmp / "gone\033[2J", tmp / "x.ico"});
-    EXPECT_TRUE(Has(usage.Err, "gone\\033[2J")) << usage.Err;
+    tmp.write("file\033[2J", "not a directory");
+    const Outcome usage = Convert({"--output", tmp / "file\033[2J", tmp / "x.ico"});
+    EXPECT_TRUE(Has(usage.Err, "file\\033[2J")) << usage.Err;
     EXPECT_EQ(usage.Err.find('\033'), std::string::npos);
 }
 
