@@ -93,7 +93,7 @@ struct OptionSpec {
 };
 
 const OptionSpec OptionTable[] = {
-    {"size", 's', "WxH[,WxH...]",
+    {"size", 's', "WxH[,...]",
      "glyph width and height, each 1 to 32 (default 32x32); with\n"
      "several sizes each picture is drawn once and scaled to each,\n"
      "and each size's bitmaps go into a subdirectory named after it\n"

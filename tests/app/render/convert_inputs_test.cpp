@@ -13,6 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testutil::TempDir;
@@ -354,6 +356,8 @@ TEST(ConvertOutputs, SheetHoldsTheRunsGlyphsInOrderWithTheirNames)
     tmp.write("in/b.png", Png(32, 32, Lattice));
     tmp.write("in/a.png", Png(32, 32, Quarters));
     tmp.write("in/broken.png", "not a picture");
+    tmp.write("in/d.ico", "not a picture either");
+    tmp.write("in/d.png", Png(32, 32, [](int x, int y) { return Lattice(31 - y, x); }));
     tmp.write("lone.ico", iconfactory::BuildIco({iconfactory::SolidEntry(32, 32, 4, 0xFF0000)}));
     tmp.write("elsewhere.txt", "not ours");
     tmp.mkdir("out");
@@ -362,8 +366,9 @@ TEST(ConvertOutputs, SheetHoldsTheRunsGlyphsInOrderWithTheirNames)
     ASSERT_EQ(symlink((tmp / "elsewhere.txt").c_str(), (tmp / "sheets/bar.txt").c_str()), 0);
     const Picture red = [](int, int) { return 0xFFFF0000u; };
     const Picture onSilver = [](int x, int y) { return OnSilver(Quarters(x, y)); };
-    const std::string list =
-        (tmp / "lone.ico") + "\n" + (tmp / "in/a.png") + "\n" + (tmp / "in/b.png") + "\n";
+    const Picture turned = [](int x, int y) { return Lattice(31 - y, x); };
+    const std::string list = (tmp / "lone.ico") + "\n" + (tmp / "in/a.png") + "\n" + (tmp / "in/b.png") +
+                             "\n" + (tmp / "in/d.png") + "\n";
     // The second run keeps the bitmaps of the first, the third those of the second.
     for (const std::string sizes : {"16x16", "16x16,32x32", "16x16,32x32"}) {
         for (const std::string& name : testutil::listDir(tmp / "sheets"))
@@ -380,10 +385,10 @@ TEST(ConvertOutputs, SheetHoldsTheRunsGlyphsInOrderWithTheirNames)
         for (const TSize s : each) {
             const std::string sheet = each.size() == 1 ? "bar.bmp" : "bar-" + Name(s) + ".bmp";
             files.push_back(sheet);
-            EXPECT_EQ(
-                PixelsOf(tmp / ("sheets/" + sheet), 3 * s.cx, s.cy),
-                SideBySide({Glyph(red, s.cx, s.cy), Glyph(onSilver, s.cx, s.cy), Glyph(Lattice, s.cx, s.cy)},
-                           s.cx, s.cy))
+            EXPECT_EQ(PixelsOf(tmp / ("sheets/" + sheet), 4 * s.cx, s.cy),
+                      SideBySide({Glyph(red, s.cx, s.cy), Glyph(onSilver, s.cx, s.cy),
+                                  Glyph(Lattice, s.cx, s.cy), Glyph(turned, s.cx, s.cy)},
+                                 s.cx, s.cy))
                 << sizes << ": " << sheet;
         }
         std::sort(files.begin(), files.end());
@@ -415,4 +420,32 @@ TEST(ConvertOutputs, WrongSizesStatesAndSheetsAreUsageErrors)
         EXPECT_NE(err.find("usage: pixmorph-convert"), std::string::npos) << shown << ": " << err;
     }
     EXPECT_EQ(Tree(tmp / "out"), std::vector<std::string>{});
+}
+
+// A rerun with --update replaces every size's bitmap of the one picture that changed and keeps
+// the others', reporting each kept bitmap in the order of the sizes.
+TEST(ConvertOutputs, UpdateWithSeveralSizesReplacesTheBitmapsOfThePictureThatChanged)
+{
+    TempDir tmp;
+    tmp.write("in/a.png", Png(32, 32, Lattice));
+    tmp.write("in/b.png", Png(32, 32, Quarters));
+    const std::vector<std::string> args = {"-s", "16x16,32x32", "-o", tmp / "out", tmp / "in"};
+    ASSERT_EQ(ConvertRun(args), ExitConverted);
+    tmp.write("in/b.png", Png(32, 32, [](int x, int y) { return Lattice(31 - y, x); }));
+    const timespec later[2] = {{time(nullptr) + 100, 0}, {time(nullptr) + 100, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "in/b.png").c_str(), later, 0), 0);
+    std::vector<std::string> update = args;
+    update.insert(update.begin(), "-u");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConvert(update, ConvertStreams{out, err, false}), ExitConverted) << err.str();
+    EXPECT_EQ(out.str(), "1 converted, 0 skipped, 1 kept\n");
+    EXPECT_EQ(err.str(), "kept " + (tmp / "out/16x16/a.bmp") + ": not older than " + (tmp / "in/a.png") +
+                             "\n" + "kept " + (tmp / "out/32x32/a.bmp") + ": not older than " +
+                             (tmp / "in/a.png") + "\n");
+    for (const TSize s : {TSize{16, 16}, TSize{32, 32}}) {
+        const std::string dir = tmp / ("out/" + Name(s));
+        EXPECT_EQ(PixelsOf(dir + "/a.bmp", s.cx, s.cy), Glyph(Lattice, s.cx, s.cy));
+        EXPECT_EQ(PixelsOf(dir + "/b.bmp", s.cx, s.cy),
+                  Glyph([](int x, int y) { return Lattice(31 - y, x); }, s.cx, s.cy));
+    }
 }
