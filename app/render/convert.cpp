@@ -737,13 +737,14 @@ public:
         std::unique_lock lock(m_, std::try_to_lock);
         if (!lock.owns_lock())
             return;
-        printReady();
+        const bool printed = printReady();
         if (drawTime()) {
             lastDrawn_ = now;
             s_.Err << "\r" << n << " of " << total_ << " icons" << std::flush;
             drawn_ = true;
+        } else if (printed) {
+            s_.Err.flush();
         }
-        s_.Err.flush();
     }
 
     void finish()
@@ -764,27 +765,31 @@ public:
     }
 
 private:
-    // Under the lock.
-    void printReady()
+    // Under the lock; true when anything was printed.
+    bool printReady()
     {
+        bool printed = false;
         size_t at = next_.load(std::memory_order_relaxed);
         for (; at < results_.size() && ready_[at].load(std::memory_order_acquire); ++at) {
             Result& r = results_[at];
-            print(r);
+            printed = print(r) || printed;
             for (Result& also : r.Also)
-                print(also);
+                printed = print(also) || printed;
             std::vector<Result>().swap(r.Also);
         }
         next_.store(at, std::memory_order_relaxed);
+        return printed;
     }
 
-    void print(Result& r)
+    // True when it printed a line.
+    bool print(Result& r)
     {
         if (r.Report.empty() || (quiet_ && r.Kind != Outcome::Skipped))
-            return;
+            return false;
         clearLine();
         (r.ToOut ? s_.Out : s_.Err) << escapedForTerminal(r.Report) << '\n';
         std::string().swap(r.Report);
+        return true;
     }
 
     void clearLine()
