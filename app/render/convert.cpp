@@ -1105,6 +1105,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     // or kept where they exist); those after it are reported once its outcome is known.
     const auto convertChain = [&](size_t first) {
         std::vector<size_t> toWrite;
+        std::vector<char> taken;
         for (size_t i = first; i != NoTask; i = tasks[i].Next) {
             const Task& t = tasks[i];
             if (t.Known) {
@@ -1117,7 +1118,7 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
             }
             left[i].store(sizes + 1, std::memory_order_relaxed);
             toWrite.clear();
-            std::vector<bool> taken(sizes, false);
+            taken.assign(sizes, 0);
             for (size_t k = 0; k < sizes; ++k) {
                 const Target& g = t.Targets[k];
                 if (g.Known) {
@@ -1169,8 +1170,10 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
                     break;
                 const Target& g = t.Targets[k];
                 try {
+                    const TBitmap& glyph = (*glyphs)[k];
                     writer->write(i * sizes + k, g.Dir, g.Output,
-                                  GlyphFileBytes(GlyphStrip((*glyphs)[k], o.States)));
+                                  o.States == 1 ? GlyphFileBytes(glyph)
+                                                : GlyphFileBytes(GlyphStrip(glyph, o.States)));
                 } catch (const std::exception& e) {
                     bitmapDone(i, k, Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.what()});
                 } catch (...) {
@@ -1191,11 +1194,8 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
             }
             const auto kind = static_cast<Outcome>(settled[i] - 1);
             lock.unlock();
-            if (kind == Outcome::Skipped) {
-                if (sheet)
-                    onSheet[i].clear();
+            if (kind == Outcome::Skipped)
                 continue;
-            }
             giveUpRest(i, kind);
             return;
         }
