@@ -118,19 +118,24 @@ TEST_F(ConvertCommand, DirectoryInputConvertsEveryIcoBesideItAndNothingElse)
     tmp.write("icons/Red.ico", red);
     tmp.write("icons/BLUE.Ico", blue);
     tmp.write("icons/white.v2.ICO", white);
+    tmp.write("icons/app.vnd.ms-excel.ico", red);
+    tmp.write("icons/app.vnd.oasis.text.ico", blue);
     tmp.write("icons/notes.txt", "not an icon");
     tmp.write("icons/.hidden.ico", red);
     tmp.mkdir("icons/folder.ico");
     const Outcome r = Convert({tmp / "icons"});
     EXPECT_EQ(r.Status, ExitConverted) << r.Err;
     EXPECT_EQ(r.Err, "");
-    EXPECT_EQ(r.Out, "3 converted, 0 skipped, 0 kept\n");
+    EXPECT_EQ(r.Out, "5 converted, 0 skipped, 0 kept\n");
     EXPECT_EQ(Listing(tmp / "icons"),
-              (std::vector<std::string>{".hidden.ico", "BLUE.Ico", "Red.ico", "blue.bmp", "folder.ico",
-                                        "notes.txt", "red.bmp", "white.v2.ICO", "white.v2.bmp"}));
+              (std::vector<std::string>{".hidden.ico", "BLUE.Ico", "Red.ico", "app.vnd.ms-excel.bmp",
+                                        "app.vnd.ms-excel.ico", "app.vnd.oasis.text.bmp",
+                                        "app.vnd.oasis.text.ico", "blue.bmp", "folder.ico", "notes.txt",
+                                        "red.bmp", "white.v2.ICO", "white.v2.bmp"}));
     EXPECT_EQ(testutil::readFile(tmp / "icons/red.bmp"), GlyphOf(red));
     EXPECT_EQ(testutil::readFile(tmp / "icons/blue.bmp"), GlyphOf(blue));
     EXPECT_EQ(testutil::readFile(tmp / "icons/white.v2.bmp"), GlyphOf(white));
+    EXPECT_EQ(testutil::readFile(tmp / "icons/app.vnd.oasis.text.bmp"), GlyphOf(blue));
 }
 
 TEST_F(ConvertCommand, OutputDirectorySizeAndOneJobOrMany)
