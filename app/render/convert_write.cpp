@@ -310,9 +310,12 @@ size_t GlyphWriter::fitToOpenFiles(size_t jobs)
         batchSize_ = std::min(batchSize_, (room - needed) / batches);
         return jobs;
     }
+    // Each job then holds one file at a time; the libraries keep a couple for themselves where
+    // there is room for them beside one job.
+    const size_t kept = std::min<size_t>(2, room > perJob ? room - perJob : 0);
     oneAtATime_ = true;
     batchSize_ = 1;
-    return std::clamp<size_t>(room / perJob, 1, jobs);
+    return std::clamp<size_t>((room - kept) / perJob, 1, jobs);
 }
 
 void GlyphWriter::startCommitThread()

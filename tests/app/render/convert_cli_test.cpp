@@ -528,13 +528,23 @@ TEST(ConvertCli, EveryIconConvertsUnderASmallOpenFileLimit)
     TempDir tmp;
     for (int i = 0; i < 120; ++i)
         tmp.write("in/i" + std::to_string(i) + ".ico", Icon(0xFF0000u + static_cast<uint32_t>(i)));
-    // Standard input, output and error, the reports' own copy of standard error, the output
-    // directory: five; then a picture, and its bitmap with the file it replaces.
-    for (const int limit : {7, 8, 12, 32, 48, 300}) {
+        // Standard input, output and error, the reports' own copy of standard error, the output
+        // directory: five; then a picture, and its bitmap with the file it replaces. The address
+        // sanitizer's runtime checks memory through a pipe of its own in each thread: there, two
+        // descriptors more, and one job.
+#ifdef __SANITIZE_ADDRESS__
+    constexpr int RuntimeFiles = 2;
+    const std::string jobs = "1";
+#else
+    constexpr int RuntimeFiles = 0;
+    const std::string jobs = "8";
+#endif
+    for (const int least : {7, 8, 12, 32, 48, 300}) {
+        const int limit = least + RuntimeFiles;
         const std::string out = "out" + std::to_string(limit);
         for (const bool force : {false, true}) {
             SCOPED_TRACE(std::to_string(limit) + (force ? " --force" : ""));
-            std::vector<std::string> args = {"--jobs", "8", "--output", out, "in"};
+            std::vector<std::string> args = {"--jobs", jobs, "--output", out, "in"};
             if (force)
                 args.insert(args.begin(), "--force");
             const Ran r = Binary(tmp.path(), args, "prlimit --nofile=" + std::to_string(limit) + " --");
