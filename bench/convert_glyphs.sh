@@ -9,9 +9,9 @@
 #   BUILD_DIR  where pixmorph-convert was built (default build)
 #   COUNT      number of pictures (default 2080)
 #   WORK_DIR   where the pictures and outputs go (default a new directory under /tmp)
-#   SET        "generated" (icons as bench/convert_compare.sh makes them; the default), or
+#   SET        "generated" (icons as bench/convert_compare.sh makes them; the default),
 #              "tango": the PNG and SVG icons of the Tango theme in /usr/share/icons/Tango,
-#              copied round to COUNT files
+#              copied round to COUNT files, or "tango-svg": its SVG icons alone
 # Environment: RUNS (rounds, default 5).
 # Every run writes into a directory of its own, kept until the end (see HACKING.md on timing
 # file writes on ext4).
@@ -37,14 +37,16 @@ fi
 pictures="$work/pictures"
 rm -rf "$pictures" "$work/runs"
 mkdir -p "$pictures"
-if [ "$set_kind" = tango ]; then
-    mapfile -t found < <(find /usr/share/icons/Tango -type f \( -name '*.png' -o -name '*.svg' \) | sort)
+if [ "$set_kind" = tango ] || [ "$set_kind" = tango-svg ]; then
+    kinds=(-name '*.svg')
+    [ "$set_kind" = tango ] && kinds=(\( -name '*.png' -o -name '*.svg' \))
+    mapfile -t found < <(find /usr/share/icons/Tango -type f "${kinds[@]}" | sort)
     [ "${#found[@]}" -gt 0 ] || { echo "no Tango icons in /usr/share/icons/Tango" >&2; exit 2; }
     for ((i = 0; i < count; i++)); do
         f="${found[i % ${#found[@]}]}"
         cp "$f" "$pictures/p$i.${f##*.}"
     done
-    set_kind="Tango (${#found[@]} distinct PNG and SVG icons)"
+    set_kind="$set_kind (${#found[@]} distinct icons of the Tango theme)"
 else
     "$python" "$here/convert_make_icons.py" "$pictures" "$count"
 fi
