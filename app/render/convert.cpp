@@ -34,8 +34,9 @@
 namespace {
 
 struct Options {
-    int Width = 32;
-    int Height = 32;
+    std::vector<TSize> Sizes = {{32, 32}}; // each picture's bitmaps, in this order
+    int States = 1;                        // glyphs in a bitmap's strip of button states
+    std::string Sheet = {};                // the sheet's path, FILE.bmp, if one is asked for
     std::string OutputDir = {};
     bool Force = false;
     bool Update = false;
@@ -61,6 +62,27 @@ bool parseSide(const std::string& text, int& side)
     return side >= MinGlyphSide && side <= MaxGlyphSide;
 }
 
+// "16x16,24x24": the sizes in their order, each WxH with sides 1 to 32, none twice.
+std::vector<TSize> parseSizes(const std::string& value)
+{
+    std::vector<TSize> sizes;
+    for (size_t start = 0; start <= value.size();) {
+        const size_t comma = std::min(value.find(',', start), value.size());
+        const std::string one = value.substr(start, comma - start);
+        const size_t x = one.find_first_of("xX");
+        TSize s{};
+        if (x == std::string::npos || !parseSide(one.substr(0, x), s.cx) ||
+            !parseSide(one.substr(x + 1), s.cy))
+            throw UsageError{"--size wants WxH or a list W1xH1,W2xH2,..., each side 1 to 32, not \"" + value +
+                             "\""};
+        if (std::find(sizes.begin(), sizes.end(), s) != sizes.end())
+            throw UsageError{"--size names " + one + " twice"};
+        sizes.push_back(s);
+        start = comma + 1;
+    }
+    return sizes;
+}
+
 // One command-line option: its names, the value it takes (null: none), its lines in --help, and
 // what it does to the options. --help and getopt_long are both made from this table.
 struct OptionSpec {
@@ -72,12 +94,31 @@ struct OptionSpec {
 };
 
 const OptionSpec OptionTable[] = {
-    {"size", 's', "WxH", "glyph width and height, each 1 to 32 (default 32x32)",
+    {"size", 's', "WxH[,...]",
+     "glyph width and height, each 1 to 32 (default 32x32); with\n"
+     "several sizes each picture is drawn once and scaled to each,\n"
+     "and each size's bitmaps go into a subdirectory named after it\n"
+     "(\"16x16/open.bmp\") of where they would go",
+     [](Options& o, const std::string& v) { o.Sizes = parseSizes(v); }},
+    {"states", 't', "N",
+     "write each bitmap as a strip of N button states side by side,\n"
+     "1 to 4 (default 1): up, disabled, clicked, down",
      [](Options& o, const std::string& v) {
-         const size_t x = v.find_first_of("xX");
-         if (x == std::string::npos || !parseSide(v.substr(0, x), o.Width) ||
-             !parseSide(v.substr(x + 1), o.Height))
-             throw UsageError{"--size wants WxH, each side 1 to 32, not \"" + v + "\""};
+         if (v.size() != 1 || v[0] < '1' || v[0] > '0' + MaxGlyphStates)
+             throw UsageError{"--states wants a number from 1 to " + std::to_string(MaxGlyphStates) +
+                              ", not \"" + v + "\""};
+         o.States = v[0] - '0';
+     }},
+    {"sheet", 'S', "FILE.bmp",
+     "also write every glyph of the run side by side in the order of\n"
+     "the reports as one bitmap, and FILE.txt with one picture name a\n"
+     "line in that order; with several sizes one sheet each,\n"
+     "FILE-WxH.bmp",
+     [](Options& o, const std::string& v) {
+         const std::string name = v.substr(v.find_last_of('/') + 1);
+         if (name.size() <= 4 || !MatchesMask(name, "*.bmp"))
+             throw UsageError{"--sheet wants a bitmap's name, FILE.bmp, not \"" + v + "\""};
+         o.Sheet = v;
      }},
     {"output", 'o', "DIR",
      "write the bitmaps into DIR, made with its parents when missing\n"
@@ -159,12 +200,26 @@ const char* const NotesText =
     "pictures give one bitmap name (\"open.svg\" and \"open.png\"), the first one named that can be\n"
     "converted is, and the other is reported as skipped.\n"
     "\n"
+    "In a strip the up, clicked and down states are the glyph itself. The disabled state is the\n"
+    "glyph as a button draws it disabled: its figure (every pixel neither silver nor white) in\n"
+    "grey RGB(128,128,128) over a copy of the figure one pixel right and one down in the\n"
+    "highlight cream RGB(255,251,240), the rest silver. The highlight is not white, which a\n"
+    "button takes for transparent; cream is the colour nearest white that no display depth\n"
+    "turns into white. The strip's bottom-left pixel stays white.\n"
+    "\n"
+    "A sheet holds each picture drawn once, whatever --states, also one whose bitmaps are kept;\n"
+    "a picture that cannot be drawn, or whose bitmap name another one took, is left out. The\n"
+    "sheets and the list are replaced whenever the run draws any picture, and like the bitmaps\n"
+    "they appear only once complete and never through a symbolic link. A sheet is at most\n"
+    "32768 pixels wide.\n"
+    "\n"
     "Reports on standard error, in the order of the pictures: \"skipped NAME: REASON\" for a file\n"
     "that is not a valid picture or whose bitmap cannot be written, \"kept NAME: REASON\" for a\n"
     "bitmap left as it was. On a terminal a progress count is shown while the run goes on.\n"
     "\n"
     "Exit status: 0 when every picture was converted or its bitmap kept, 1 when one could not be\n"
-    "converted or written, 2 for a usage error.\n";
+    "converted or written or a sheet not written, 2 for a usage error. The closing count counts\n"
+    "pictures, whatever the number of sizes.\n";
 
 // Parses the arguments with getopt_long, which keeps its state in globals: one parse at a time.
 Options parseArguments(const std::vector<std::string>& args)
@@ -253,6 +308,8 @@ struct Result {
     Outcome Kind = Outcome::Converted;
     std::string Report = {}; // empty for a converted picture
     bool ToOut = false;      // a dry run's line, for standard output
+    // A picture's bitmaps' own outcomes, reported after it: one a size.
+    std::vector<Result> Also = {};
 };
 
 constexpr size_t NoTask = static_cast<size_t>(-1);
@@ -261,15 +318,21 @@ constexpr size_t NoTask = static_cast<size_t>(-1);
 // name or links.
 using FileId = std::pair<dev_t, ino_t>;
 
+// One bitmap of a picture, at one of the run's sizes.
+struct Target {
+    std::string Output; // the bitmap's path
+    std::string OutputDir;
+    int Dir = -1; // the output directory's number in the writer
+    std::optional<Result> Known{};
+};
+
 // One picture to convert, or one whose result is known before converting.
 struct Task {
-    std::string Input;  // as named on the command line, or the directory joined with the name
-    std::string Output; // the bitmap's path
+    std::string Input; // as named on the command line, or the directory joined with the name
     std::optional<Result> Known;
-    std::string Subdir; // below the directory named on the command line ("a/b"), for --output
-    std::string OutputDir = {};
-    int Dir = -1;               // the output directory's number in the writer
-    std::optional<FileId> Id{}; // the input's, once known
+    std::string Subdir;            // below the directory named on the command line ("a/b"), for --output
+    std::optional<FileId> Id{};    // the input's, once known
+    std::vector<Target> Targets{}; // a bitmap for each size, in the order of --size
     // The pictures that give one bitmap name form a chain in the planned order: the name goes
     // to the first that converts, and one that fails hands it on to the next.
     size_t Next = NoTask;
@@ -307,7 +370,7 @@ void picturesIn(const std::string& dir, const std::string& subdir, bool recursiv
     if (!d) {
         if (!subdir.empty())
             tasks.push_back(
-                {dir, "", Result{Outcome::Skipped, "skipped " + dir + ": " + std::strerror(errno)}, subdir});
+                {dir, Result{Outcome::Skipped, "skipped " + dir + ": " + std::strerror(errno)}, subdir});
         return;
     }
     while (const dirent* e = readdir(d)) {
@@ -338,7 +401,7 @@ void picturesIn(const std::string& dir, const std::string& subdir, bool recursiv
     std::sort(files.begin(), files.end());
     std::sort(dirs.begin(), dirs.end());
     for (Entry& f : files)
-        tasks.push_back({joinPath(dir, f.Name), "", std::move(f.Known), subdir, "", -1, f.Id});
+        tasks.push_back({joinPath(dir, f.Name), std::move(f.Known), subdir, f.Id});
     for (const std::string& name : dirs)
         picturesIn(joinPath(dir, name), subdir.empty() ? name : subdir + "/" + name, true, tasks);
 }
@@ -409,6 +472,28 @@ std::optional<FileId> identityOf(const std::string& path)
     return FileId{st.st_dev, st.st_ino};
 }
 
+// "16x24": the name of a size's subdirectory and of its sheet.
+std::string SizeName(TSize s)
+{
+    return std::to_string(s.cx) + "x" + std::to_string(s.cy);
+}
+
+// A picture's outcome from its bitmaps', which are reported with it: skipped when one of them
+// is, else converted when one was written, else kept.
+Result pictureResult(std::vector<Result> bitmaps)
+{
+    Result r;
+    r.Kind = Outcome::Kept;
+    for (const Result& b : bitmaps)
+        if (b.Kind == Outcome::Skipped || (b.Kind == Outcome::Converted && r.Kind == Outcome::Kept))
+            r.Kind = b.Kind;
+    bitmaps.erase(
+        std::remove_if(bitmaps.begin(), bitmaps.end(), [](const Result& b) { return b.Report.empty(); }),
+        bitmaps.end());
+    r.Also = std::move(bitmaps);
+    return r;
+}
+
 std::vector<Task> planTasks(const Options& o)
 {
     std::vector<Task> tasks;
@@ -416,25 +501,25 @@ std::vector<Task> planTasks(const Options& o)
         struct stat st {};
         if (stat(path.c_str(), &st) != 0) {
             tasks.push_back(
-                {path, "", Result{Outcome::Skipped, "skipped " + path + ": " + std::strerror(errno)}, ""});
+                {path, Result{Outcome::Skipped, "skipped " + path + ": " + std::strerror(errno)}, ""});
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
             picturesIn(path, "", o.Recursive, tasks);
         } else if (!isPictureName(baseName(path))) {
             tasks.push_back(
-                {path, "",
+                {path,
                  Result{Outcome::Skipped,
                         "skipped " + path + ": not a picture this program reads (.ico, .png, .svg)"},
                  ""});
         } else {
-            tasks.push_back({path, "", std::nullopt, "", "", -1, FileId{st.st_dev, st.st_ino}});
+            tasks.push_back({path, std::nullopt, "", FileId{st.st_dev, st.st_ino}});
         }
     }
     // Pictures of one bitmap name are chained, so that no two jobs ever write one file.
     std::unordered_map<std::string, std::string> dirKeys;
     std::unordered_map<std::string, std::vector<size_t>> claims; // directory key + name -> pictures
-    std::map<std::string, std::optional<std::string>> made;      // subdirectory -> failure
+    std::map<std::string, std::optional<std::string>> made;      // directory made -> failure
     // No output may be one of the inputs: the same path here, the same file (checked in the jobs,
     // against every input's identity).
     std::unordered_set<std::string> inputPaths;
@@ -449,23 +534,42 @@ std::vector<Task> planTasks(const Options& o)
             t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": no name before its extension"};
             continue;
         }
+        // Makes base/below once for all the pictures whose bitmaps go there.
+        const auto makeDirs = [&](const std::string& base, const std::string& below) {
+            auto [m, first] = made.emplace(joinPath(base, below), std::nullopt);
+            if (first && !o.DryRun)
+                m->second = makeOutputDirs(base, below);
+            return m->second;
+        };
         std::string dir = o.OutputDir.empty() ? parentOf(t.Input) : o.OutputDir;
         if (!o.OutputDir.empty() && !t.Subdir.empty()) {
-            auto [m, first] = made.emplace(t.Subdir, std::nullopt);
-            if (first && !o.DryRun)
-                m->second = makeOutputDirs(o.OutputDir, t.Subdir);
-            if (m->second) {
-                t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": cannot make " + *m->second};
+            if (const auto failed = makeDirs(o.OutputDir, t.Subdir)) {
+                t.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": cannot make " + *failed};
                 continue;
             }
             dir = joinPath(o.OutputDir, t.Subdir);
         }
-        t.OutputDir = dir;
-        t.Output = joinPath(dir, name);
-        if (inputPaths.count(t.Output)) {
-            t.Known = ownInput(t);
+        for (const TSize size : o.Sizes) {
+            Target& g = t.Targets.emplace_back(Target{"", dir});
+            if (o.Sizes.size() > 1) {
+                if (const auto failed = makeDirs(dir, SizeName(size)))
+                    g.Known = Result{Outcome::Skipped, "skipped " + t.Input + ": cannot make " + *failed};
+                g.OutputDir = joinPath(dir, SizeName(size));
+            }
+            g.Output = joinPath(g.OutputDir, name);
+            if (!g.Known && inputPaths.count(g.Output))
+                g.Known = ownInput(t);
+        }
+        if (std::all_of(t.Targets.begin(), t.Targets.end(),
+                        [](const Target& g) { return g.Known.has_value(); })) {
+            std::vector<Result> known;
+            for (const Target& g : t.Targets)
+                known.push_back(*g.Known);
+            t.Known = known.size() == 1 ? known.front() : pictureResult(std::move(known));
             continue;
         }
+        // The sizes' subdirectories of one directory are that directory's alone, so pictures
+        // share their bitmaps' names at every size or at none: one chain serves them all.
         std::vector<size_t>& chain = claims[directoryKey(dir, dirKeys) + "/" + name];
         // Only pictures that share a name are looked up here, to tell one file met twice.
         const auto same = [&](size_t k) {
@@ -491,9 +595,9 @@ std::vector<Task> planTasks(const Options& o)
     return tasks;
 }
 
-// The glyph file of an icon, or the reason it has none: any failure while converting one icon
-// is that icon's report, never the end of the run.
-std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Options& o)
+// The glyphs of a picture at the run's sizes, drawn once, or the reason it has none: any failure
+// while converting one picture is that picture's report, never the end of the run.
+std::variant<std::vector<TBitmap>, Result> renderTask(const Task& t, const Options& o)
 {
     const auto skipped = [&](const std::string& reason) {
         return Result{Outcome::Skipped, "skipped " + t.Input + ": " + reason};
@@ -511,7 +615,7 @@ std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Optio
         } else {
             icon.LoadFromFile(HostPath{t.Input});
         }
-        return GlyphFileBytes(RenderIconGlyph(icon, o.Width, o.Height));
+        return RenderIconGlyphs(icon, o.Sizes);
     } catch (const Exception& e) {
         return skipped(e.Message());
     } catch (const std::bad_alloc&) {
@@ -523,28 +627,30 @@ std::variant<std::vector<uint8_t>, Result> renderTask(const Task& t, const Optio
     }
 }
 
-Result keptResult(const Task& t, bool dryRun)
+Result keptResult(const Target& g, bool dryRun)
 {
     return {Outcome::Kept,
-            (dryRun ? "would keep " : "kept ") + t.Output + ": it exists (--force replaces it)", dryRun};
+            (dryRun ? "would keep " : "kept ") + g.Output + ": it exists (--force replaces it)", dryRun};
 }
 
-// A later picture of a chain once the bitmap's name went to an earlier one.
+// A later picture of a chain once the bitmap's name went to an earlier one; with several sizes
+// the first size's bitmap stands for all.
 Result nameTaken(const Task& t, const Task& owner, Outcome ownerOutcome)
 {
+    const std::string& output = t.Targets.front().Output;
     if (ownerOutcome == Outcome::Skipped)
         return {Outcome::Skipped,
-                "skipped " + t.Input + ": " + t.Output + " could not be written from " + owner.Input};
-    return {Outcome::Skipped, "skipped " + t.Input + ": " + t.Output + " is the bitmap of " + owner.Input};
+                "skipped " + t.Input + ": " + output + " could not be written from " + owner.Input};
+    return {Outcome::Skipped, "skipped " + t.Input + ": " + output + " is the bitmap of " + owner.Input};
 }
 
 // True when the picture is newer than its bitmap (as cp -u and make see it), or the bitmap's name
 // leads nowhere.
-bool pictureIsNewer(const Task& t)
+bool pictureIsNewer(const Task& t, const Target& g)
 {
     struct stat picture {
     }, bitmap{};
-    if (stat(t.Output.c_str(), &bitmap) != 0 || stat(t.Input.c_str(), &picture) != 0)
+    if (stat(g.Output.c_str(), &bitmap) != 0 || stat(t.Input.c_str(), &picture) != 0)
         return true;
     return std::pair{picture.st_mtim.tv_sec, picture.st_mtim.tv_nsec} >
            std::pair{bitmap.st_mtim.tv_sec, bitmap.st_mtim.tv_nsec};
@@ -598,6 +704,8 @@ public:
         s_.Out.flush();
     }
 
+    Outcome outcome(size_t i) const { return results_[i].Kind; }
+
     size_t count(Outcome k) const
     {
         return static_cast<size_t>(
@@ -612,15 +720,24 @@ private:
         size_t at = next_.load(std::memory_order_relaxed);
         for (; at < results_.size() && ready_[at].load(std::memory_order_acquire); ++at) {
             Result& r = results_[at];
-            if (r.Report.empty() || (quiet_ && r.Kind != Outcome::Skipped))
-                continue;
-            clearLine();
-            (r.ToOut ? s_.Out : s_.Err) << TerminalText(r.Report) << '\n';
-            std::string().swap(r.Report);
-            printed = true;
+            printed = print(r) || printed;
+            for (Result& also : r.Also)
+                printed = print(also) || printed;
+            std::vector<Result>().swap(r.Also);
         }
         next_.store(at, std::memory_order_relaxed);
         return printed;
+    }
+
+    // True when it printed a line.
+    bool print(Result& r)
+    {
+        if (r.Report.empty() || (quiet_ && r.Kind != Outcome::Skipped))
+            return false;
+        clearLine();
+        (r.ToOut ? s_.Out : s_.Err) << TerminalText(r.Report) << '\n';
+        std::string().swap(r.Report);
+        return true;
     }
 
     void clearLine()
@@ -656,6 +773,107 @@ std::string GlyphFileName(const std::string& iconFileName)
     return stem + ".bmp";
 }
 
+namespace {
+
+// The sheets' files: one bitmap a size, FILE.bmp or with several sizes FILE-WxH.bmp, then the
+// list FILE.txt.
+std::vector<std::string> sheetPaths(const Options& o)
+{
+    const std::string stem = o.Sheet.substr(0, o.Sheet.size() - 4), ext = o.Sheet.substr(o.Sheet.size() - 4);
+    std::vector<std::string> paths;
+    for (const TSize s : o.Sizes)
+        paths.push_back(o.Sizes.size() == 1 ? o.Sheet : stem + "-" + SizeName(s) + ext);
+    paths.push_back(stem + ".txt");
+    return paths;
+}
+
+// A sheet in the place of one of the run's bitmaps would replace it: that is a usage error.
+std::optional<std::string> sheetClash(const Options& o, const std::vector<Task>& tasks)
+{
+    if (o.Sheet.empty())
+        return std::nullopt;
+    std::unordered_map<std::string, std::string> dirKeys;
+    std::unordered_set<std::string> sheets;
+    for (const std::string& p : sheetPaths(o))
+        sheets.insert(directoryKey(parentOf(p), dirKeys) + "/" + baseName(p));
+    for (const Task& t : tasks)
+        for (const Target& g : t.Targets)
+            if (sheets.count(directoryKey(g.OutputDir, dirKeys) + "/" + baseName(g.Output)))
+                return "--sheet " + o.Sheet + " would replace the bitmap of " + t.Input;
+    return std::nullopt;
+}
+
+// Writes the sheets of the glyphs drawn, in the planned order, and their list of picture names,
+// each replacing what has its name as a bitmap with --force would be; returns the reports of
+// those that could not be written (and a dry run's lines).
+std::vector<Result> writeSheets(const Options& o, const std::vector<Task>& tasks,
+                                const std::vector<std::vector<TBitmap>>& onSheet)
+{
+    std::vector<size_t> drawn;
+    for (size_t i = 0; i < tasks.size(); ++i)
+        if (!onSheet[i].empty())
+            drawn.push_back(i);
+    const std::vector<std::string> paths = sheetPaths(o);
+    std::vector<Result> reports;
+    const auto failed = [&](const std::string& path, const std::string& reason) {
+        reports.push_back({Outcome::Skipped, "skipped " + path + ": " + reason});
+    };
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (size_t k = 0; k < o.Sizes.size(); ++k) {
+        const size_t w = static_cast<size_t>(o.Sizes[k].cx);
+        std::vector<const TBitmap*> glyphs;
+        for (const size_t i : drawn)
+            if (!onSheet[i][k].Empty())
+                glyphs.push_back(&onSheet[i][k]);
+        if (drawn.empty()) {
+            failed(paths[k], "no picture was drawn");
+        } else if (drawn.size() * w > static_cast<size_t>(MaxSheetWidth) || glyphs.size() < drawn.size()) {
+            failed(paths[k], "more glyphs " + std::to_string(w) + " pixels wide than " +
+                                 std::to_string(static_cast<size_t>(MaxSheetWidth) / w) +
+                                 ", the most a sheet holds");
+        } else {
+            try {
+                files.emplace_back(paths[k],
+                                   o.DryRun ? std::vector<uint8_t>{} : GlyphFileBytes(GlyphSheet(glyphs)));
+            } catch (const Exception& e) {
+                failed(paths[k], e.Message());
+            }
+        }
+    }
+    if (files.empty())
+        return reports;
+    std::string list;
+    for (const size_t i : drawn)
+        list += TerminalText(tasks[i].Input) + '\n';
+    files.emplace_back(paths.back(), std::vector<uint8_t>(list.begin(), list.end()));
+    if (o.DryRun) {
+        for (const auto& f : files)
+            reports.push_back({Outcome::Converted, "would write " + f.first, true});
+        return reports;
+    }
+
+    GlyphWriter writer(true, [&](size_t id, WriteResult w, const std::string& reason) {
+        if (w != WriteResult::Written)
+            failed(files[id].first, reason.empty() ? "it exists" : reason);
+    });
+    std::map<std::string, int> dirs;
+    for (size_t id = 0; id < files.size(); ++id) {
+        auto [it, fresh] = dirs.emplace(parentOf(files[id].first), -1);
+        if (fresh)
+            it->second = writer.addDirectory(it->first);
+        if (it->second < 0)
+            failed(files[id].first, WriteErrorText(errno, files[id].first));
+    }
+    writer.fitToOpenFiles(1);
+    for (size_t id = 0; id < files.size(); ++id)
+        if (const int dir = dirs[parentOf(files[id].first)]; dir >= 0)
+            writer.write(id, dir, files[id].first, files[id].second);
+    writer.finish();
+    return reports;
+}
+
+} // namespace
+
 int RunConvert(const std::vector<std::string>& args, const ConvertStreams& streams)
 {
     Options o;
@@ -679,8 +897,13 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
         return ExitConverted;
     }
     std::vector<Task> tasks = planTasks(o);
+    if (const auto clash = sheetClash(o, tasks)) {
+        streams.Err << "pixmorph-convert: " << TerminalText(*clash) << '\n' << UsageText;
+        return ExitUsage;
+    }
 
     const bool replacing = o.Force || o.Update;
+    const size_t sizes = o.Sizes.size();
     Reporter reporter(streams, tasks, o.Quiet);
     // The outcome of each picture of a chain that is under way, and the rest of the chain for a
     // picture whose bitmap is being written: they wait for its outcome.
@@ -706,42 +929,67 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
         for (size_t k = tasks[owner].Next; k != NoTask; k = tasks[k].Next)
             reporter.done(k, nameTaken(tasks[k], tasks[owner], kind));
     };
+    // A picture is done once each of its bitmaps is: written, kept or failed. Besides its
+    // bitmaps, the job holds the picture until it has handed them all to the writer.
+    std::vector<Result> bitmapResults(tasks.size() * sizes);
+    const std::unique_ptr<std::atomic<size_t>[]> left(new std::atomic<size_t>[tasks.size()]);
+    const auto outcomeOf = [&](size_t i) {
+        const auto first = bitmapResults.begin() + static_cast<std::ptrdiff_t>(i * sizes);
+        const std::vector<Result> bitmaps(
+            std::make_move_iterator(first),
+            std::make_move_iterator(first + static_cast<std::ptrdiff_t>(sizes)));
+        return sizes == 1 ? bitmaps.front() : pictureResult(bitmaps);
+    };
+    const auto release = [&](size_t i) {
+        if (left[i].fetch_sub(1, std::memory_order_acq_rel) == 1)
+            finish(i, outcomeOf(i));
+    };
+    const auto bitmapDone = [&](size_t i, size_t k, Result r) {
+        bitmapResults[i * sizes + k] = std::move(r);
+        release(i);
+    };
 
     std::unique_ptr<GlyphWriter> writer;
     if (!o.DryRun) {
-        writer =
-            std::make_unique<GlyphWriter>(replacing, [&](size_t i, WriteResult w, const std::string& reason) {
+        writer = std::make_unique<GlyphWriter>(
+            replacing, [&](size_t id, WriteResult w, const std::string& reason) {
+                const size_t i = id / sizes, k = id % sizes;
                 if (w == WriteResult::Written)
-                    finish(i, Result{});
+                    bitmapDone(i, k, Result{});
                 else if (w == WriteResult::Exists)
-                    finish(i, keptResult(tasks[i], false));
+                    bitmapDone(i, k, keptResult(tasks[i].Targets[k], false));
                 else
-                    finish(i, Result{Outcome::Skipped, "skipped " + tasks[i].Input + ": " + reason});
+                    bitmapDone(i, k, Result{Outcome::Skipped, "skipped " + tasks[i].Input + ": " + reason});
             });
         std::map<std::string, int> dirs;
         for (Task& t : tasks) {
             if (t.Known)
                 continue;
-            auto [it, fresh] = dirs.emplace(t.OutputDir, -1);
-            if (fresh)
-                it->second = writer->addDirectory(t.OutputDir);
-            t.Dir = it->second;
-            if (t.Dir < 0)
-                t.Known =
-                    Result{Outcome::Skipped, "skipped " + t.Input + ": " + WriteErrorText(errno, t.Output)};
+            for (Target& g : t.Targets) {
+                if (g.Known)
+                    continue;
+                auto [it, fresh] = dirs.emplace(g.OutputDir, -1);
+                if (fresh)
+                    it->second = writer->addDirectory(g.OutputDir);
+                g.Dir = it->second;
+                if (g.Dir < 0)
+                    g.Known = Result{Outcome::Skipped,
+                                     "skipped " + t.Input + ": " + WriteErrorText(errno, g.Output)};
+            }
         }
     }
+    const auto pending = [](const Task& t, const Target& g) { return !t.Known && !g.Known; };
     // What a bitmap's name stands for: the writer knows each directory's names from before the
     // run; a dry run looks them up.
-    const auto nameTakenNow = [&](const Task& t) {
+    const auto nameTakenNow = [&](const Target& g) {
         struct stat st {};
-        return writer ? writer->exists(t.Dir, baseName(t.Output)) : lstat(t.Output.c_str(), &st) == 0;
+        return writer ? writer->exists(g.Dir, baseName(g.Output)) : lstat(g.Output.c_str(), &st) == 0;
     };
-    const auto entryAt = [&](const Task& t) -> std::optional<FileId> {
+    const auto entryAt = [&](const Target& g) -> std::optional<FileId> {
         if (writer)
-            return writer->identity(t.Dir, baseName(t.Output));
+            return writer->identity(g.Dir, baseName(g.Output));
         struct stat st {};
-        if (lstat(t.Output.c_str(), &st) != 0)
+        if (lstat(g.Output.c_str(), &st) != 0)
             return std::nullopt;
         return FileId{st.st_dev, st.st_ino};
     };
@@ -749,8 +997,10 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
     // The inputs' identities, looked up by all jobs together before any of them writes. They
     // tell whether a bitmap's name stands for an input; where no bitmap's name was taken when
     // the run began (a run into a new directory), none can, and nothing is looked up.
-    const bool anyNameTaken =
-        std::any_of(tasks.begin(), tasks.end(), [&](const Task& t) { return !t.Known && nameTakenNow(t); });
+    const bool anyNameTaken = std::any_of(tasks.begin(), tasks.end(), [&](const Task& t) {
+        return std::any_of(t.Targets.begin(), t.Targets.end(),
+                           [&](const Target& g) { return pending(t, g) && nameTakenNow(g); });
+    });
     std::atomic<size_t> nextInput{0}, inputsKnown{0};
     const auto identifyInputs = [&] {
         if (!anyNameTaken)
@@ -780,9 +1030,27 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
         return std::binary_search(inputs.begin(), inputs.end(), id);
     };
 
-    // Converts the pictures of one chain in turn until one takes the bitmap's name (converted, or
-    // kept where it exists); those after it are reported once its outcome is known.
+    // With a sheet, every picture that takes its bitmaps' name is drawn, also where its bitmaps
+    // are kept, and its glyphs wait here for the sheets; a size's glyphs no longer, once more of
+    // them are drawn than its sheet can hold.
+    const bool sheet = !o.Sheet.empty();
+    std::vector<std::vector<TBitmap>> onSheet(sheet ? tasks.size() : 0);
+    std::atomic<size_t> drawnForSheet{0};
+    const auto keepForSheet = [&](size_t i, std::vector<TBitmap>& glyphs) {
+        if (!sheet)
+            return;
+        const size_t drawn = drawnForSheet.fetch_add(1) + 1;
+        for (size_t k = 0; k < sizes; ++k)
+            if (drawn * static_cast<size_t>(o.Sizes[k].cx) > static_cast<size_t>(MaxSheetWidth))
+                glyphs[k] = TBitmap();
+        onSheet[i] = std::move(glyphs);
+    };
+
+    // Converts the pictures of one chain in turn until one takes the bitmaps' name (converted,
+    // or kept where they exist); those after it are reported once its outcome is known.
     const auto convertChain = [&](size_t first) {
+        std::vector<size_t> toWrite;
+        std::vector<char> taken;
         for (size_t i = first; i != NoTask; i = tasks[i].Next) {
             const Task& t = tasks[i];
             if (t.Known) {
@@ -793,46 +1061,75 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
                 giveUpRest(i, kind);
                 return;
             }
-            // The directory entry is what a bitmap replaces: a link there to an input is replaced
-            // itself, and only the input's own file (a hard link) is refused.
-            const std::optional<FileId> there = entryAt(t);
-            if (there && isInput(*there)) {
-                finish(i, ownInput(t));
-                continue;
+            left[i].store(sizes + 1, std::memory_order_relaxed);
+            toWrite.clear();
+            taken.assign(sizes, 0);
+            for (size_t k = 0; k < sizes; ++k) {
+                const Target& g = t.Targets[k];
+                if (g.Known) {
+                    bitmapDone(i, k, *g.Known);
+                    continue;
+                }
+                // The directory entry is what a bitmap replaces: a link there to an input is
+                // replaced itself, and only the input's own file (a hard link) is refused.
+                const std::optional<FileId> there = entryAt(g);
+                if (there && isInput(*there)) {
+                    bitmapDone(i, k, ownInput(t));
+                    continue;
+                }
+                // Keeping needs no bitmap, and is reported even where nothing could be written.
+                taken[k] = there || nameTakenNow(g);
+                if (taken[k] && (!replacing || (o.Update && !pictureIsNewer(t, g)))) {
+                    bitmapDone(i, k,
+                               replacing ? Result{Outcome::Kept,
+                                                  (o.DryRun ? "would keep " : "kept ") + g.Output +
+                                                      ": not older than " + t.Input,
+                                                  o.DryRun}
+                                         : keptResult(g, o.DryRun));
+                    continue;
+                }
+                toWrite.push_back(k);
             }
-            // Keeping needs no bitmap, and is reported even where nothing could be written.
-            const bool taken = there || nameTakenNow(t);
-            if (taken && (!replacing || (o.Update && !pictureIsNewer(t)))) {
-                finish(i, replacing ? Result{Outcome::Kept,
-                                             (o.DryRun ? "would keep " : "kept ") + t.Output +
-                                                 ": not older than " + t.Input,
-                                             o.DryRun}
-                                    : keptResult(t, o.DryRun));
-                giveUpRest(i, Outcome::Kept);
-                return;
-            }
-            auto rendered = renderTask(t, o);
-            if (Result* failed = std::get_if<Result>(&rendered)) {
-                finish(i, std::move(*failed));
-                continue;
+            std::optional<std::vector<TBitmap>> glyphs;
+            if (!toWrite.empty() || sheet) {
+                auto rendered = renderTask(t, o);
+                if (Result* failed = std::get_if<Result>(&rendered)) {
+                    // The picture's one report stands for all its bitmaps, kept ones included.
+                    finish(i, std::move(*failed));
+                    continue;
+                }
+                glyphs = std::move(std::get<std::vector<TBitmap>>(rendered));
             }
             if (!writer) {
-                finish(i, Result{Outcome::Converted,
-                                 taken ? "would replace " + t.Output + " from " + t.Input
-                                       : "would convert " + t.Input + " to " + t.Output,
-                                 true});
-                giveUpRest(i, Outcome::Converted);
-                return;
+                for (const size_t k : toWrite) {
+                    const Target& g = t.Targets[k];
+                    bitmapDone(i, k,
+                               Result{Outcome::Converted,
+                                      taken[k] ? "would replace " + g.Output + " from " + t.Input
+                                               : "would convert " + t.Input + " to " + g.Output,
+                                      true});
+                }
             }
-            try {
-                writer->write(i, t.Dir, t.Output, std::get<std::vector<uint8_t>>(rendered));
-            } catch (const std::exception& e) {
-                finish(i, Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.what()});
-                continue;
-            } catch (...) {
-                finish(i, Result{Outcome::Skipped, "skipped " + t.Input + ": the bitmap cannot be written"});
-                continue;
+            for (const size_t k : toWrite) {
+                if (!writer)
+                    break;
+                const Target& g = t.Targets[k];
+                try {
+                    const TBitmap& glyph = (*glyphs)[k];
+                    writer->write(i * sizes + k, g.Dir, g.Output,
+                                  o.States == 1 ? GlyphFileBytes(glyph)
+                                                : GlyphFileBytes(GlyphStrip(glyph, o.States)));
+                } catch (const std::exception& e) {
+                    bitmapDone(i, k, Result{Outcome::Skipped, "skipped " + t.Input + ": " + e.what()});
+                } catch (...) {
+                    bitmapDone(
+                        i, k,
+                        Result{Outcome::Skipped, "skipped " + t.Input + ": the bitmap cannot be written"});
+                }
             }
+            if (glyphs)
+                keepForSheet(i, *glyphs);
+            release(i);
             if (t.Next == NoTask)
                 return;
             std::unique_lock lock(chains);
@@ -884,6 +1181,20 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
         writer->finish();
     reporter.finish();
 
+    bool sheetFailed = false;
+    if (sheet) {
+        // A picture whose bitmaps could not be written is no glyph of the run.
+        for (size_t i = 0; i < tasks.size(); ++i)
+            if (reporter.outcome(i) == Outcome::Skipped)
+                onSheet[i].clear();
+        const std::vector<Result> reports = writeSheets(o, tasks, onSheet);
+        for (const Result& r : reports) {
+            if (r.Kind == Outcome::Skipped || !o.Quiet)
+                (r.ToOut ? streams.Out : streams.Err) << TerminalText(r.Report) << '\n';
+            sheetFailed = sheetFailed || r.Kind == Outcome::Skipped;
+        }
+    }
+
     const size_t converted = reporter.count(Outcome::Converted), skipped = reporter.count(Outcome::Skipped),
                  kept = reporter.count(Outcome::Kept);
     if (!o.Quiet && o.DryRun)
@@ -891,5 +1202,5 @@ int RunConvert(const std::vector<std::string>& args, const ConvertStreams& strea
                     << " kept; nothing was written\n";
     else if (!o.Quiet)
         streams.Out << converted << " converted, " << skipped << " skipped, " << kept << " kept\n";
-    return skipped == 0 ? ExitConverted : ExitIncomplete;
+    return skipped == 0 && !sheetFailed ? ExitConverted : ExitIncomplete;
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/colors.h"
 
 // The render bitmap and the image control's surface are this many pixels each way.
 inline constexpr int RenderSize = 32;
@@ -52,3 +53,37 @@ TBitmap ClipboardBitmap(const TBitmap& surface, int w, int h);
 // Everything from the render bitmap to the glyph for one icon, on bitmaps of its own: what the
 // main window's glyph would be after GridClick on that icon at glyph size w x h.
 TBitmap RenderIconGlyph(const TIcon& icon, int w, int h);
+
+// The icon drawn once on silver and that one rendering scaled to each size in turn: element i
+// is what RenderIconGlyph(icon, sizes[i].cx, sizes[i].cy) gives. A side outside 1 to 32 raises
+// Exception.
+std::vector<TBitmap> RenderIconGlyphs(const TIcon& icon, const std::vector<TSize>& sizes);
+
+// A disabled glyph's figure (every pixel of the glyph that is neither silver nor white) is the
+// button shadow's grey, over a copy of the figure in DisabledHighlight one pixel right and down.
+// The highlight cannot be white, the button's transparent colour: it is the cream of the standard
+// twenty-colour palette, of the colours that no display depth turns into white the nearest to it
+// (a 256-colour display keeps it as a palette colour; at 15 and 16 bits a pixel its green and
+// blue stay below white's).
+inline constexpr TColor DisabledShadow = RGB(128, 128, 128);
+inline constexpr TColor DisabledHighlight = RGB(255, 251, 240);
+
+// The glyph as a button draws it disabled: the figure in DisabledShadow over its copy in
+// DisabledHighlight moved one pixel right and one down (clipped to the glyph), all else silver.
+TBitmap DisabledGlyph(const TBitmap& glyph);
+
+// Button states a strip can hold, in their order: up, disabled, clicked, down.
+inline constexpr int MaxGlyphStates = 4;
+
+// The strip of the first states (1 to MaxGlyphStates) of a button's glyph, side by side: the
+// glyph itself, DisabledGlyph of it, then the glyph twice more. Its bottom-left pixel is the
+// glyph's. Another number of states raises Exception.
+TBitmap GlyphStrip(const TBitmap& glyph, int states);
+
+// The widest sheet: the widest bitmap the program's own decoders read.
+inline constexpr int MaxSheetWidth = 32768;
+
+// The glyphs side by side in their order, as one bitmap an image list loads at once. They must be
+// of one size, at least one, and no more than MaxSheetWidth pixels wide together; else raises
+// Exception.
+TBitmap GlyphSheet(const std::vector<const TBitmap*>& glyphs);

@@ -1,5 +1,7 @@
-// pixmorph-convert's inputs beyond icon files: PNG and SVG pictures, and directory trees.
+// pixmorph-convert's inputs beyond icon files (PNG and SVG pictures, directory trees) and its
+// outputs beyond one glyph a picture (several sizes, button-state strips, image sheets).
 #include "app/render/convert.h"
+#include "app/render/convert_write.h"
 #include "platform/graphics/codecs.h"
 #include "support/iconfactory.h"
 #include "support/testutil.h"
@@ -11,6 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testutil::TempDir;
@@ -230,4 +234,218 @@ TEST(ConvertInputs, RecursiveWalkSkipsLinksToDirectories)
               std::string::npos)
         << err;
     EXPECT_EQ(Tree(tmp / "target"), std::vector<std::string>{});
+}
+
+namespace {
+
+// Opaque: a blue lattice on silver with white among it, so that a glyph at any size has figure
+// pixels on each of its edges, silver ground and white turned silver.
+uint32_t Lattice(int x, int y)
+{
+    if ((x / 2 + y / 2) % 3 == 0)
+        return 0xFF2060A0u;
+    return (x / 2 * (y / 2)) % 4 == 1 ? White : Silver;
+}
+
+// The disabled state from its rule: the figure (neither silver nor white) grey, over the figure
+// moved one pixel right and down in the cream highlight, the rest silver.
+std::vector<uint32_t> Disabled(const std::vector<uint32_t>& glyph, int w, int h)
+{
+    const auto figure = [&](int x, int y) {
+        const uint32_t p = glyph[static_cast<size_t>(y * w + x)];
+        return p != Silver && p != White;
+    };
+    std::vector<uint32_t> px;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px.push_back(figure(x, y)                             ? 0xFF808080u
+                         : x > 0 && y > 0 && figure(x - 1, y - 1) ? 0xFFFFFBF0u
+                                                                  : Silver);
+    return px;
+}
+
+// Bitmaps of one height side by side, rows top-down.
+std::vector<uint32_t> SideBySide(const std::vector<std::vector<uint32_t>>& parts, int w, int h)
+{
+    std::vector<uint32_t> px;
+    for (int y = 0; y < h; ++y)
+        for (const auto& part : parts)
+            px.insert(px.end(), part.begin() + y * w, part.begin() + (y + 1) * w);
+    return px;
+}
+
+std::vector<TSize> SizesOf(const std::string& list)
+{
+    std::vector<TSize> sizes;
+    std::istringstream in(list);
+    for (std::string one; std::getline(in, one, ',');)
+        sizes.push_back({std::stoi(one), std::stoi(one.substr(one.find('x') + 1))});
+    return sizes;
+}
+
+std::string Name(TSize s)
+{
+    return std::to_string(s.cx) + "x" + std::to_string(s.cy);
+}
+
+int Renderings = 0;
+void CountRenderings(const char* point)
+{
+    Renderings += std::string(point) == "render";
+}
+
+} // namespace
+
+// Each picture is drawn once and its glyph scaled to every size; with several sizes each size's
+// bitmaps go into a subdirectory named after it, and each bitmap is the strip of its states.
+TEST(ConvertOutputs, SizesAndStatesGiveTheStripsWorkedOutFromThePicture)
+{
+    TempDir tmp;
+    tmp.write("in/lattice.png", Png(32, 32, Lattice));
+    tmp.write("in/sub/ring.png", Png(32, 32, [](int x, int y) { return Lattice(31 - y, x); }));
+    const struct Case {
+        const char* sizes;
+        int states;
+    } cases[] = {{"32x32", 4}, {"16x16,24x24,32x32", 4}, {"7x30,1x1", 2}, {"24x24", 3}, {"16x8,5x5", 1}};
+    int run = 0;
+    for (const Case& c : cases) {
+        const std::vector<TSize> sizes = SizesOf(c.sizes);
+        const std::string out = tmp / ("out" + std::to_string(run));
+        tmp.mkdir("out" + std::to_string(run++));
+        std::string err;
+        Renderings = 0;
+        convert_testing::AtPoint = CountRenderings;
+        const int status = ConvertRun({"-r", "--jobs=1", "--size", c.sizes, "--states",
+                                       std::to_string(c.states), "--output", out, tmp / "in"},
+                                      &err);
+        convert_testing::AtPoint = nullptr;
+        ASSERT_EQ(status, ExitConverted) << c.sizes << ": " << err;
+        EXPECT_EQ(Renderings, 2) << c.sizes << ": each picture is drawn once";
+        const std::pair<std::string, Picture> pictures[] = {
+            {"lattice.bmp", Lattice}, {"sub/ring.bmp", [](int x, int y) { return Lattice(31 - y, x); }}};
+        std::vector<std::string> tree = {"sub"};
+        for (const auto& [file, picture] : pictures) {
+            for (const TSize s : sizes) {
+                // Where the bitmap would go with one size, in a subdirectory named after the size.
+                std::string path = file;
+                if (sizes.size() > 1) {
+                    const size_t slash = file.find('/') + 1;
+                    path.insert(slash, Name(s) + "/");
+                    tree.push_back(path.substr(0, path.find_last_of('/')));
+                }
+                tree.push_back(path);
+                const std::vector<uint32_t> glyph = Glyph(picture, s.cx, s.cy);
+                const std::vector<std::vector<uint32_t>> states = {glyph, Disabled(glyph, s.cx, s.cy), glyph,
+                                                                   glyph};
+                SCOPED_TRACE(c.sizes + (": " + path));
+                EXPECT_EQ(PixelsOf(out + "/" + path, s.cx * c.states, s.cy),
+                          SideBySide({states.begin(), states.begin() + c.states}, s.cx, s.cy));
+            }
+        }
+        std::sort(tree.begin(), tree.end());
+        EXPECT_EQ(Tree(out), tree) << c.sizes;
+    }
+}
+
+// A sheet holds each drawn picture's glyph once, in the planned order (the arguments in turn, a
+// directory's pictures by name) whatever the states, one sheet a size; a broken picture is left
+// out, one whose bitmaps are kept is on it. The list beside it names the pictures in that order.
+TEST(ConvertOutputs, SheetHoldsTheRunsGlyphsInOrderWithTheirNames)
+{
+    TempDir tmp;
+    tmp.write("in/b.png", Png(32, 32, Lattice));
+    tmp.write("in/a.png", Png(32, 32, Quarters));
+    tmp.write("in/broken.png", "not a picture");
+    tmp.write("in/d.ico", "not a picture either");
+    tmp.write("in/d.png", Png(32, 32, [](int x, int y) { return Lattice(31 - y, x); }));
+    tmp.write("lone.ico", iconfactory::BuildIco({iconfactory::SolidEntry(32, 32, 4, 0xFF0000)}));
+    tmp.write("elsewhere.txt", "not ours");
+    tmp.mkdir("out");
+    tmp.mkdir("sheets");
+    // The list's name is a link: it is replaced itself, never written through.
+    ASSERT_EQ(symlink((tmp / "elsewhere.txt").c_str(), (tmp / "sheets/bar.txt").c_str()), 0);
+    const Picture red = [](int, int) { return 0xFFFF0000u; };
+    const Picture onSilver = [](int x, int y) { return OnSilver(Quarters(x, y)); };
+    const Picture turned = [](int x, int y) { return Lattice(31 - y, x); };
+    const std::string list = (tmp / "lone.ico") + "\n" + (tmp / "in/a.png") + "\n" + (tmp / "in/b.png") +
+                             "\n" + (tmp / "in/d.png") + "\n";
+    // The second run keeps the bitmaps of the first, the third those of the second.
+    for (const std::string sizes : {"16x16", "16x16,32x32", "16x16,32x32"}) {
+        for (const std::string& name : testutil::listDir(tmp / "sheets"))
+            unlink((tmp / ("sheets/" + name)).c_str());
+        std::string err;
+        EXPECT_EQ(ConvertRun({"--size", sizes, "--states", "2", "--sheet", tmp / "sheets/bar.bmp", "--output",
+                              tmp / "out", tmp / "lone.ico", tmp / "in"},
+                             &err),
+                  ExitIncomplete)
+            << err;
+        EXPECT_NE(err.find("skipped " + (tmp / "in/broken.png")), std::string::npos) << err;
+        const std::vector<TSize> each = SizesOf(sizes);
+        std::vector<std::string> files = {"bar.txt"};
+        for (const TSize s : each) {
+            const std::string sheet = each.size() == 1 ? "bar.bmp" : "bar-" + Name(s) + ".bmp";
+            files.push_back(sheet);
+            EXPECT_EQ(PixelsOf(tmp / ("sheets/" + sheet), 4 * s.cx, s.cy),
+                      SideBySide({Glyph(red, s.cx, s.cy), Glyph(onSilver, s.cx, s.cy),
+                                  Glyph(Lattice, s.cx, s.cy), Glyph(turned, s.cx, s.cy)},
+                                 s.cx, s.cy))
+                << sizes << ": " << sheet;
+        }
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(testutil::listDir(tmp / "sheets"), files) << sizes;
+        const std::vector<uint8_t> written = testutil::readFile(tmp / "sheets/bar.txt");
+        EXPECT_EQ(std::string(written.begin(), written.end()), list) << sizes;
+    }
+    const std::vector<uint8_t> untouched = testutil::readFile(tmp / "elsewhere.txt");
+    EXPECT_EQ(std::string(untouched.begin(), untouched.end()), "not ours");
+}
+
+TEST(ConvertOutputs, WrongSizesStatesAndSheetsAreUsageErrors)
+{
+    TempDir tmp;
+    tmp.write("in/a.png", Png(32, 32, Lattice));
+    tmp.mkdir("out");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--states", "0"},         {"--states", "5"},
+        {"--states", "two"},       {"--size", "16x16,"},
+        {"--size", ",16x16"},      {"--size", "16x16,16x16"},
+        {"--size", "16x16;24x24"}, {"--sheet", tmp / "toolbar"},
+        {"--sheet", tmp / ".bmp"}, {"--sheet", tmp / "out/a.bmp"}, // the run's own bitmap
+    };
+    for (std::vector<std::string> args : cases) {
+        const std::string shown = args[0] + " " + args[1];
+        args.insert(args.end(), {"--output", tmp / "out", tmp / "in"});
+        std::string err;
+        EXPECT_EQ(ConvertRun(args, &err), ExitUsage) << shown;
+        EXPECT_NE(err.find("usage: pixmorph-convert"), std::string::npos) << shown << ": " << err;
+    }
+    EXPECT_EQ(Tree(tmp / "out"), std::vector<std::string>{});
+}
+
+// A rerun with --update replaces every size's bitmap of the one picture that changed and keeps
+// the others', reporting each kept bitmap in the order of the sizes.
+TEST(ConvertOutputs, UpdateWithSeveralSizesReplacesTheBitmapsOfThePictureThatChanged)
+{
+    TempDir tmp;
+    tmp.write("in/a.png", Png(32, 32, Lattice));
+    tmp.write("in/b.png", Png(32, 32, Quarters));
+    const std::vector<std::string> args = {"-s", "16x16,32x32", "-o", tmp / "out", tmp / "in"};
+    ASSERT_EQ(ConvertRun(args), ExitConverted);
+    tmp.write("in/b.png", Png(32, 32, [](int x, int y) { return Lattice(31 - y, x); }));
+    const timespec later[2] = {{time(nullptr) + 100, 0}, {time(nullptr) + 100, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "in/b.png").c_str(), later, 0), 0);
+    std::vector<std::string> update = args;
+    update.insert(update.begin(), "-u");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunConvert(update, ConvertStreams{out, err, false}), ExitConverted) << err.str();
+    EXPECT_EQ(out.str(), "1 converted, 0 skipped, 1 kept\n");
+    EXPECT_EQ(err.str(), "kept " + (tmp / "out/16x16/a.bmp") + ": not older than " + (tmp / "in/a.png") +
+                             "\n" + "kept " + (tmp / "out/32x32/a.bmp") + ": not older than " +
+                             (tmp / "in/a.png") + "\n");
+    for (const TSize s : {TSize{16, 16}, TSize{32, 32}}) {
+        const std::string dir = tmp / ("out/" + Name(s));
+        EXPECT_EQ(PixelsOf(dir + "/a.bmp", s.cx, s.cy), Glyph(Lattice, s.cx, s.cy));
+        EXPECT_EQ(PixelsOf(dir + "/b.bmp", s.cx, s.cy),
+                  Glyph([](int x, int y) { return Lattice(31 - y, x); }, s.cx, s.cy));
+    }
 }

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -325,4 +326,86 @@ TEST(GlyphFile, RenderingOnSeveralThreadsAtOnceGivesTheSameFiles)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(mismatches, std::vector<int>(8, 0));
+}
+
+TEST(GlyphFile, SeveralSizesFromOneRenderingMatchTheHandWorkedFiles)
+{
+    const std::vector<TSize> sizes = {{16, 16}, {24, 24}, {32, 32}, {1, 1}, {7, 30}};
+    for (const Case& c : Cases) {
+        const std::vector<TBitmap> glyphs = RenderIconGlyphs(Load(c.File()), sizes);
+        ASSERT_EQ(glyphs.size(), sizes.size());
+        for (size_t i = 0; i < sizes.size(); ++i)
+            EXPECT_EQ(GlyphFileBytes(glyphs[i]), ExpectedGlyphFile(c.Rendering, sizes[i].cx, sizes[i].cy))
+                << c.Name << " at " << sizes[i].cx << " x " << sizes[i].cy;
+    }
+    EXPECT_THROW(RenderIconGlyphs(Load(OneBitIcon()), {{16, 16}, {33, 16}}), Exception);
+}
+
+namespace {
+
+// Glyphs and what is expected of them, as rows of letters: S silver, W white, R red, B black,
+// G the shadow grey, H the highlight (both count as figure in a glyph), h the highlight and #
+// the shadow in a disabled glyph, . silver there.
+TBitmap FromRows(const std::vector<std::string>& rows)
+{
+    const std::map<char, uint32_t> colour = {{'S', Silver},   {'.', Silver},   {'W', White},
+                                             {'R', 0xFF0000}, {'B', 0x000000}, {'G', 0x808080},
+                                             {'#', 0x808080}, {'H', 0xFFFBF0}, {'h', 0xFFFBF0}};
+    TBitmap b(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < rows[y].size(); ++x)
+            b.ScanLine(static_cast<int>(y))[x] = colour.at(rows[y][x]);
+    return b;
+}
+
+// Figure pixels on every edge and in two corners; white inside the glyph and in its bottom-left
+// corner; a figure pixel on a shifted one's place, where the shadow wins.
+const std::vector<std::string> EdgeGlyph = {
+    "RSSSSB", //
+    "SBSWSS", //
+    "BSRRSS", //
+    "SSSSSR", //
+    "WSGSHS", //
+};
+const std::vector<std::string> EdgeGlyphDisabled = {
+    "#....#", //
+    ".#....", //
+    "#.##..", //
+    ".h.hh#", //
+    "..#.#.", //
+};
+
+} // namespace
+
+TEST(GlyphStates, DisabledGlyphIsTheShadowedFigureOverItsHighlightMovedRightAndDown)
+{
+    EXPECT_EQ(DisabledGlyph(FromRows(EdgeGlyph)).SaveToBytes(), FromRows(EdgeGlyphDisabled).SaveToBytes());
+    EXPECT_EQ(DisabledGlyph(FromRows({"SW", "WS"})).SaveToBytes(), FromRows({"..", ".."}).SaveToBytes());
+}
+
+TEST(GlyphStates, StripHoldsUpDisabledClickedAndDownInTurn)
+{
+    for (int states = 1; states <= 4; ++states) {
+        std::vector<std::string> expected(EdgeGlyph.size());
+        for (size_t y = 0; y < expected.size(); ++y)
+            for (int s = 0; s < states; ++s)
+                expected[y] += s == 1 ? EdgeGlyphDisabled[y] : EdgeGlyph[y];
+        const TBitmap strip = GlyphStrip(FromRows(EdgeGlyph), states);
+        EXPECT_EQ(strip.SaveToBytes(), FromRows(expected).SaveToBytes()) << states;
+        EXPECT_EQ(strip.ScanLine(strip.Height() - 1)[0], White) << "the transparent colour stays";
+    }
+    for (const int states : {0, 5, -1})
+        EXPECT_THROW(GlyphStrip(FromRows(EdgeGlyph), states), Exception) << states;
+}
+
+TEST(GlyphSheet, GlyphsOfOneSizeSideBySideInTheirOrder)
+{
+    const TBitmap a = FromRows({"RS", "WB"}), b = FromRows({"BB", "WR"}), c = FromRows({"GH", "WS"});
+    EXPECT_EQ(GlyphSheet({&a, &b, &c, &a}).SaveToBytes(), FromRows({"RSBBGHRS", "WBWRWSWB"}).SaveToBytes());
+    EXPECT_EQ(GlyphSheet({&b}).SaveToBytes(), b.SaveToBytes());
+    const TBitmap other = FromRows({"RSS", "WBB"}), row(32, 1);
+    EXPECT_THROW(GlyphSheet({&a, &other}), Exception);
+    EXPECT_THROW(GlyphSheet({}), Exception);
+    EXPECT_EQ(GlyphSheet(std::vector<const TBitmap*>(1024, &row)).Width(), 32768);
+    EXPECT_THROW(GlyphSheet(std::vector<const TBitmap*>(1025, &row)), Exception);
 }
