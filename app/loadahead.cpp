@@ -1,5 +1,5 @@
 #include "app/loadahead.h"
-#include "app/cores.h"
+#include "platform/dos/cores.h"
 #include <algorithm>
 #include <atomic>
 #include <system_error>

@@ -4,8 +4,8 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 PIXMORPH_BUILD_PACKAGES=(
-    build-essential cmake ninja-build pkg-config ccache
-    qt6-base-dev qt6-qpa-plugins librsvg2-dev libpng-dev libdeflate-dev libgl-dev libvulkan-dev libxkbcommon-dev libxcb1-dev
+    build-essential cmake ninja-build pkg-config ccache python3
+    qt6-base-dev qt6-qpa-plugins librsvg2-dev libpng-dev libgl-dev libvulkan-dev libxkbcommon-dev libxcb1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core xfonts-base
 )

@@ -1,7 +1,7 @@
 #include "app/render/convert.h"
-#include "app/cores.h"
 #include "app/render/convert_write.h"
 #include "app/render/glyph.h"
+#include "platform/dos/cores.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/files.h"
 #include "platform/dos/findfile.h"

@@ -7,8 +7,8 @@
 #include "platform/graphics/byte_reader.h"
 #include "platform/graphics/png_whole.h"
 
-#include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 #include <csetjmp>
 #include <cstring>
 
@@ -83,7 +83,7 @@ struct Stream {
         const bytes::TReader chunk(Data + ChunkAt, Size - ChunkAt);
         const uint32_t length = chunk.Peek<ChunkHead>()->Length;
         const uint32_t crc = chunk.At(sizeof(ChunkHead) + uint64_t{length})->Peek<bytes::U32BE>()->Get();
-        return libdeflate_crc32(0, Data + ChunkAt + 4, size_t{length} + 4) == crc;
+        return crc32_z(0, Data + ChunkAt + 4, size_t{length} + 4) == crc;
     }
 
 private:

@@ -9,7 +9,6 @@
 
 #include "platform/graphics/bmp_dib.h"
 
-#include <libdeflate.h>
 // zlib's declarations with a const input pointer.
 #define ZLIB_CONST
 #include <zlib.h>
@@ -64,7 +63,7 @@ public:
             at_ += 12 + size_t{length};
             if ((type[0] & 0x20) != 0 && !Is(type, "tRNS"))
                 continue;
-            if (libdeflate_crc32(0, type, size_t{length} + 4) != BE32(type + 4 + length))
+            if (crc32_z(0, type, size_t{length} + 4) != BE32(type + 4 + length))
                 return false;
             c = {type, type + 4, length};
             return true;
@@ -77,8 +76,8 @@ private:
     size_t at_ = sizeof Signature;
 };
 
-// One inflater a thread, kept and reset for each image. zlib, not libdeflate, inflates: it is
-// what libpng inflates with, and libdeflate takes symbols zlib refuses (the fixed code's length
+// One inflater a thread, kept and reset for each image. zlib inflates: it is what libpng
+// inflates with, and other inflaters (libdeflate's) take symbols zlib refuses (the fixed code's length
 // symbols 286 and 287 and distance symbols 30 and 31), where libpng fails the image.
 class Inflater {
 public:

@@ -1,8 +1,8 @@
 // pixmorph-convert run in-process on real files in temporary directories.
-#include "app/cores.h"
 #include "app/render/convert.h"
 #include "app/render/convert_write.h"
 #include "app/render/glyph.h"
+#include "platform/dos/cores.h"
 #include "support/iconfactory.h"
 #include "support/testutil.h"
 
