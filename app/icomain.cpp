@@ -25,20 +25,6 @@
 #include "platform/ui/stdctrls_label.h"
 #include "platform/ui/winapi.h"
 
-std::unique_ptr<TCatalogue> Catalogue;
-std::unique_ptr<TBitmap> RenderBitmap;
-bool IcoMode = true;
-bool FirstScanDone = false;
-bool DirEventsOn = false;
-
-void CreateApplicationObjects()
-{
-    auto catalogue = std::make_unique<TCatalogue>();
-    auto renderBitmap = std::make_unique<TBitmap>();
-    Catalogue = std::move(catalogue);
-    RenderBitmap = std::move(renderBitmap);
-}
-
 // The main window --------------------------------------------------------------------------------
 
 namespace {
@@ -164,8 +150,8 @@ void TMainForm::FormShow(TObject*)
     // mode and hint switch from them.
     Ks->Button(cbHints)->SetDown(hints);
     Ks->Button(cbBitmapMode)->SetDown(!icons);
-    IcoMode = !Ks->Button(cbBitmapMode)->Down();
-    CopyBmp->SetEnabled(IcoMode);
+    AppState.IcoMode = !Ks->Button(cbBitmapMode)->Down();
+    CopyBmp->SetEnabled(AppState.IcoMode);
     Application->SetShowHint(Ks->Button(cbHints)->Down());
     if (!startPath_.Error.empty())
         ShowError(startPath_.Error);
@@ -179,12 +165,12 @@ void TMainForm::FormShow(TObject*)
         }
     }
     ScanDirectory(SourceDir);
-    if (!startPath_.FileName.empty() && Catalogue) {
-        const int index = Catalogue->IndexOf(StripExtension(startPath_.FileName));
+    if (!startPath_.FileName.empty() && AppState.Catalogue) {
+        const int index = AppState.Catalogue->IndexOf(StripExtension(startPath_.FileName));
         if (index >= 0)
             SelectCell(index);
     }
-    DirEventsOn = true;
+    AppState.DirEventsOn = true;
     ShowStepCommands();
 }
 
@@ -195,8 +181,8 @@ void TMainForm::FormClose(TObject*, TCloseAction&)
     if (scan_)
         scan_->End();
     ClearCatalogue();
-    Catalogue.reset();
-    RenderBitmap.reset();
+    AppState.Catalogue.reset();
+    AppState.RenderBitmap.reset();
     SettingsFile.reset();
 }
 
@@ -204,27 +190,28 @@ void TMainForm::FormClose(TObject*, TCloseAction&)
 
 void TMainForm::ClearCatalogue()
 {
-    if (Catalogue && !Catalogue->Empty())
-        Catalogue->Clear();
+    if (AppState.Catalogue && !AppState.Catalogue->Empty())
+        AppState.Catalogue->Clear();
 }
 
 void TMainForm::ScanDirectory(const std::string& dir)
 {
-    if (!Catalogue)
+    if (!AppState.Catalogue)
         return;
     // A scan started from the message processing of another (a click in the tree, the mode
     // button) takes over: the running one stops its workers now and leaves everything to it.
     if (scan_)
         scan_->End();
-    const bool icons = IcoMode;
+    const bool icons = AppState.IcoMode;
     // The icons keep their pixels in the store of the catalogue as it is once cleared below; no
-    // worker loads before then, and every worker has ended before it is cleared again.
-    const auto run =
-        std::make_shared<ScanRun>([icons](const std::string& hostPath) -> std::unique_ptr<TGraphic> {
+    // worker loads before then, and every worker has ended before it is cleared again or goes.
+    TCatalogue* const catalogue = AppState.Catalogue.get();
+    const auto run = std::make_shared<ScanRun>(
+        [icons, catalogue](const std::string& hostPath) -> std::unique_ptr<TGraphic> {
             if (icons) {
                 TIcon icon;
                 icon.LoadFromFile(HostPath{hostPath});
-                return TCatalogueIcon::Make(Catalogue->Store(), *icon.Image());
+                return TCatalogueIcon::Make(catalogue->Store(), *icon.Image());
             }
             auto image = std::make_unique<TCatalogueBitmap>();
             image->LoadFromFile(HostPath{hostPath});
@@ -272,12 +259,13 @@ void TMainForm::ScanDirectory(const std::string& dir)
         kindText = icons ? " ICO files in " : " BMP files in ";
         // A file that is not a readable image of the mode's kind makes no entry.
         if (std::unique_ptr<TGraphic> image = run->Loader.Take()) {
-            Catalogue->Insert(StripExtension(given.front().first), given.front().second, std::move(image));
+            AppState.Catalogue->Insert(StripExtension(given.front().first), given.front().second,
+                                       std::move(image));
             if (frameDue)
                 TopPanel->Update();
         }
         given.pop_front();
-        BottomPanel->SetCaption(" Loading #" + std::to_string(Catalogue->Count()));
+        BottomPanel->SetCaption(" Loading #" + std::to_string(AppState.Catalogue->Count()));
         Application->ProcessMessages(FrameMs);
         // Taken over, or the window closed or gone: nothing of the window may be touched.
         if (run->Over)
@@ -288,12 +276,12 @@ void TMainForm::ScanDirectory(const std::string& dir)
 
     // Only now does the grid count the entries: until the scan is complete, clicks and commands
     // see no entry.
-    FileCount = static_cast<int32_t>(Catalogue->Count());
+    FileCount = static_cast<int32_t>(AppState.Catalogue->Count());
     Grid->Invalidate();
     if (FileCount > 0) {
         GridPostScan();
         GridClick(Grid);
-        FirstScanDone = true;
+        AppState.FirstScanDone = true;
     } else {
         GridPanel->SetCaption("No BMP/ICO files found");
         Grid->Hide();
@@ -307,9 +295,8 @@ void TMainForm::ScanDirectory(const std::string& dir)
 void TMainForm::SrcDirClick(TObject*)
 {
     // The tree reports its first directory while the window is still being read, before the
-    // create step has looked the tree up; DirEventsOn alone does not rule that out, since an
-    // earlier main window of the process leaves it on.
-    if (!DirEventsOn || !SrcDir)
+    // create step has looked the tree up.
+    if (!AppState.DirEventsOn || !SrcDir)
         return;
     const std::string dir = SrcDir->Directory();
     const bool changed = dir != SourceDir;
@@ -347,7 +334,7 @@ void TMainForm::GridPostScan()
     Grid->SetRowCount(FileCount / Grid->ColCount() + 1);
     Grid->Show();
     SetActiveControl(Grid);
-    if (FirstScanDone && Grid->CanFocus())
+    if (AppState.FirstScanDone && Grid->CanFocus())
         Grid->SetFocus();
     SelectCell(0);
 }
@@ -355,17 +342,17 @@ void TMainForm::GridPostScan()
 void TMainForm::GridDrawCell(TObject*, int Col, int Row, TRect Rect, unsigned)
 {
     const int index = CellIndex(Col, Row);
-    if (!Catalogue || index > Catalogue->Count() - 1 || index < 0)
+    if (!AppState.Catalogue || index > AppState.Catalogue->Count() - 1 || index < 0)
         return;
     TCanvas& c = *Grid->Canvas();
     c.Brush().SetColor(clWhite);
     c.FillRect(Rect);
-    const TGraphic& image = *Catalogue->Image(index);
-    if (IcoMode)
+    const TGraphic& image = *AppState.Catalogue->Image(index);
+    if (AppState.IcoMode)
         c.Draw(Rect.Left + 8, Rect.Top + 2, image);
     else
         c.StretchDraw(::Rect(Rect.Left + 8, Rect.Top + 2, Rect.Right - 8, Rect.Top + 34), image);
-    const std::string& name = Catalogue->Name(index);
+    const std::string& name = AppState.Catalogue->Name(index);
     const int x = 24 - c.TextWidth(name) / 2;
     // The grid prepares a selected cell without the focus in the highlight colours, but the
     // cell is white by now: its name keeps the grid's own font colour, which shows on white.
@@ -381,13 +368,13 @@ void TMainForm::FormKeyPress(TObject*, char& Key)
     if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
     static const std::string searchable = "!#$()-@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]";
-    if (c == 0 || searchable.find(c) == std::string::npos || FileCount <= 0 || !Catalogue)
+    if (c == 0 || searchable.find(c) == std::string::npos || FileCount <= 0 || !AppState.Catalogue)
         return;
-    const int last = std::min<int>(FileCount, Catalogue->Count()) - 1;
+    const int last = std::min<int>(FileCount, AppState.Catalogue->Count()) - 1;
     if (last < 0)
         return;
     auto test = [&](int i) {
-        const std::string& name = Catalogue->Name(i);
+        const std::string& name = AppState.Catalogue->Name(i);
         if (name.empty())
             return false;
         char first = name[0];
@@ -433,17 +420,17 @@ TBitmap& TMainForm::Surface()
 
 void TMainForm::GridClick(TObject*)
 {
-    if (!Catalogue || !RenderBitmap)
+    if (!AppState.Catalogue || !AppState.RenderBitmap)
         return;
     const int index = CellIndex(Grid->Col(), Grid->Row());
-    if (index >= FileCount || index < 0 || index >= Catalogue->Count())
+    if (index >= FileCount || index < 0 || index >= AppState.Catalogue->Count())
         return;
-    const TGraphic& image = *Catalogue->Image(index);
-    RenderOnSilver(*RenderBitmap, image);
-    if (!IcoMode)
+    const TGraphic& image = *AppState.Catalogue->Image(index);
+    RenderOnSilver(*AppState.RenderBitmap, image);
+    if (!AppState.IcoMode)
         BmpPanel->SetCaption(" BMP size = " + std::to_string(image.Width()) + " x " +
                              std::to_string(image.Height()));
-    ScaleIntoSurface(Surface(), *RenderBitmap, Image->Width(), Image->Height());
+    ScaleIntoSurface(Surface(), *AppState.RenderBitmap, Image->Width(), Image->Height());
     UpdateGlyph();
 }
 
@@ -504,12 +491,12 @@ void TMainForm::CopyBmpClick(TObject*)
 {
     // Tested against FileCount, as the grid click is: during a scan the catalogue fills with
     // the new directory's entries while the glyph still shows the old one, and FileCount stays 0.
-    if (!Catalogue)
+    if (!AppState.Catalogue)
         return;
     const int index = CellIndex(Grid->Col(), Grid->Row());
-    if (index < 0 || index >= FileCount || index >= Catalogue->Count())
+    if (index < 0 || index >= FileCount || index >= AppState.Catalogue->Count())
         return;
-    SaveDlg->SetFileName(LowerCaseAscii(Catalogue->Name(index)) + ".bmp");
+    SaveDlg->SetFileName(LowerCaseAscii(AppState.Catalogue->Name(index)) + ".bmp");
     if (DirExists(DestDir))
         SaveDlg->SetInitialDir(DestDir);
     if (SaveDlg->Execute()) {

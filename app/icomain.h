@@ -1,9 +1,9 @@
 #pragma once
-// The main window and the application-wide state of the program.
+// The main window of the program.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "app/catalogue.h"
+#include "app/mainstate.h"
 #include "app/startpath.h"
 #include "platform/components/starspinner.h"
 #include "platform/graphics/bitmap.h"
@@ -23,17 +23,6 @@ class TKSTransForm;
 class TIniFile;
 class TStretchHandle;
 class TRopWin;
-
-// Application-wide objects (created by the main block before any window, released by the main
-// window's close step) and flags.
-extern std::unique_ptr<TCatalogue> Catalogue;
-extern std::unique_ptr<TBitmap> RenderBitmap;
-extern bool IcoMode;
-extern bool FirstScanDone;
-extern bool DirEventsOn;
-// Makes the catalogue and the render bitmap afresh; the main block calls it before any window.
-// Both are made before either is replaced, so a failure leaves the old pair as it was.
-void CreateApplicationObjects();
 
 // The main window's caption-bar buttons, by the numbers the bar gives its slots (the second
 // left slot is not shown).
@@ -87,6 +76,8 @@ public:
     // folder as empty.
     int32_t FileCount = 0;
     std::unique_ptr<TIniFile> SettingsFile;
+    // The catalogue, the render bitmap and the mode flags.
+    TMainState AppState;
 
     // Start-up and close.
     void FormCreate(TObject* Sender);

@@ -74,10 +74,10 @@ void TMainForm::KsButtonClick(int Button)
 {
     switch (Button) {
     case cbBitmapMode: // the toggle has flipped already
-        IcoMode = !IcoMode;
-        if (IcoMode)
+        AppState.IcoMode = !AppState.IcoMode;
+        if (AppState.IcoMode)
             BmpPanel->SetCaption(" ICO size = 32 x 32");
-        CopyBmp->SetEnabled(IcoMode);
+        CopyBmp->SetEnabled(AppState.IcoMode);
         ScanDirectory(SourceDir);
         break;
     case cbHints:

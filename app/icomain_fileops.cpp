@@ -21,17 +21,18 @@ namespace {
 // The catalogue index under the grid's current cell, or -1 when there is no entry to act on.
 int SelectedEntry(const TMainForm& form)
 {
-    if (form.FileCount <= 0 || !Catalogue)
+    const TCatalogue* catalogue = form.AppState.Catalogue.get();
+    if (form.FileCount <= 0 || !catalogue)
         return -1;
     const int index = form.CellIndex(form.Grid->Col(), form.Grid->Row());
-    if (index < 0 || index >= form.FileCount || index >= Catalogue->Count())
+    if (index < 0 || index >= form.FileCount || index >= catalogue->Count())
         return -1;
     return index;
 }
 
-std::string ModeExtension()
+std::string ModeExtension(const TMainForm& form)
 {
-    return IcoMode ? ".ico" : ".bmp";
+    return form.AppState.IcoMode ? ".ico" : ".bmp";
 }
 
 // The name part of a host path.
@@ -67,8 +68,8 @@ void TMainForm::CopyIconClick(TObject*)
     if (index < 0)
         return;
     // Held by value: the dialogs below run message loops of their own.
-    const std::string name = Catalogue->Name(index);
-    const std::string source = Catalogue->Entry(index).HostPath;
+    const std::string name = AppState.Catalogue->Name(index);
+    const std::string source = AppState.Catalogue->Entry(index).HostPath;
     // Given no starting directory, the chooser opens in the current one, which the tree keeps.
     std::string chosen;
     if (SelectDirectory(chosen)) {
@@ -77,7 +78,7 @@ void TMainForm::CopyIconClick(TObject*)
             SelectCell(index);
             return;
         }
-        const std::string dst = JoinPath(chosen) + name + ModeExtension();
+        const std::string dst = JoinPath(chosen) + name + ModeExtension(*this);
         // A source that cannot be opened raises out of CopyFile: the general error box reports
         // it, by the name the program knows the file by, in place of this command's own report.
         const bool fits = SourceFits(*this, source) && FitsIn(dst, kMaxPathLength);
@@ -104,7 +105,7 @@ void TMainForm::DeleteButtonClick(TObject*)
     const int index = SelectedEntry(*this);
     if (index < 0)
         return;
-    const std::string file = Catalogue->Entry(index).HostPath;
+    const std::string file = AppState.Catalogue->Entry(index).HostPath;
     // The question names the very file that goes, in its own letter case: "logo.ico" may be
     // another file beside the entry's "logo.v2.ico", "foo.ico" another beside "Foo.ico".
     if (!AskYesNo("Delete " + HostFileName(file) + "?")) {
@@ -116,17 +117,17 @@ void TMainForm::DeleteButtonClick(TObject*)
         FocusGrid(*this);
         return;
     }
-    Catalogue->Delete(index);
+    AppState.Catalogue->Delete(index);
     // Only the removal of the last entry leaves the current cell empty; moving it back makes
     // the grid report a click, which renders the entry now under it.
-    if (index == Catalogue->Count()) {
+    if (index == AppState.Catalogue->Count()) {
         if (Grid->Col() > 0)
             Grid->SetCol(Grid->Col() - 1);
         else if (Grid->Row() > 0)
             Grid->SetRow(Grid->Row() - 1);
     }
     Grid->Repaint();
-    FileCount = static_cast<int32_t>(Catalogue->Count());
+    FileCount = static_cast<int32_t>(AppState.Catalogue->Count());
     BottomPanel->SetCaption(std::to_string(FileCount) + " icons in " + SrcDir->Directory());
     FocusGrid(*this);
 }

@@ -53,9 +53,6 @@ struct MainFormFixture : ::testing::Test {
         ReloadDriveTable();
         ChDir("C:\\");
         SetSettingsPathOverride(tmp / "pixmorph.ini");
-        IcoMode = true;
-        FirstScanDone = false;
-        DirEventsOn = false;
     }
     void TearDown() override
     {
@@ -76,10 +73,6 @@ struct MainFormFixture : ::testing::Test {
     // The main block's steps: the application objects, then the window, shown.
     void Start()
     {
-        // As in a fresh process: the tree's notifications count only from the window's show step,
-        // also when a test starts the window again.
-        DirEventsOn = false;
-        CreateApplicationObjects();
         form = new TMainForm(&App());
         ShowAndWait(form);
     }
@@ -96,8 +89,8 @@ struct MainFormFixture : ::testing::Test {
     std::vector<std::string> Names() const
     {
         std::vector<std::string> out;
-        for (int i = 0; Catalogue && i < Catalogue->Count(); ++i)
-            out.push_back(Catalogue->Name(i));
+        for (int i = 0; form && form->AppState.Catalogue && i < form->AppState.Catalogue->Count(); ++i)
+            out.push_back(form->AppState.Catalogue->Name(i));
         return out;
     }
 };
