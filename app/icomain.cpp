@@ -1,10 +1,6 @@
 #include "app/icomain.h"
 #include <algorithm>
-#include <chrono>
-#include <deque>
-#include "app/catalogue_bitmap.h"
 #include "app/formpart.h"
-#include "app/loadahead.h"
 #include "app/mygrid.h"
 #include "app/render/glyph.h"
 #include "app/utils.h"
@@ -14,7 +10,6 @@
 #include "platform/components/starspinner.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/files.h"
-#include "platform/dos/findfile.h"
 #include "platform/dos/shortstr.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/clipbrd.h"
@@ -27,20 +22,12 @@
 
 // The main window --------------------------------------------------------------------------------
 
-namespace {
-int64_t MonotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-} // namespace
-
 template <class T> T* TMainForm::Find(const char* name)
 {
     return FormPart<T>(*this, name, "main window");
 }
 
-TMainForm::TMainForm(TComponent* owner) : TForm(owner)
+TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this)
 {
     Handlers.Add("FormShow", this, &TMainForm::FormShow);
     Handlers.Add("FormClose", this, &TMainForm::FormClose);
@@ -94,28 +81,11 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     ReadDefinition("icomain");
 }
 
-// The scan's loader and whether the scan is over, shared by the scan and its window.
-struct TMainForm::ScanRun {
-    explicit ScanRun(TLoadAhead::Loader load) : Loader(std::move(load)) {}
-    TLoadAhead Loader;
-    bool Over = false;
-    void End()
-    {
-        Over = true;
-        Loader.Stop();
-    }
-};
-
-TMainForm::~TMainForm()
-{
-    // A scan whose message processing destroyed the window stops before it touches it again.
-    if (scan_)
-        scan_->End();
-}
+TMainForm::~TMainForm() = default;
 
 bool TMainForm::Scanning() const
 {
-    return scan_ && !scan_->Over;
+    return scan_.Running();
 }
 
 void TMainForm::FormCreate(TObject*)
@@ -178,8 +148,7 @@ void TMainForm::FormClose(TObject*, TCloseAction&)
 {
     // A scan in progress (this close came from its message processing) stops before the
     // catalogue goes.
-    if (scan_)
-        scan_->End();
+    scan_.Stop();
     ClearCatalogue();
     AppState.Catalogue.reset();
     AppState.RenderBitmap.reset();
@@ -196,100 +165,7 @@ void TMainForm::ClearCatalogue()
 
 void TMainForm::ScanDirectory(const std::string& dir)
 {
-    if (!AppState.Catalogue)
-        return;
-    // A scan started from the message processing of another (a click in the tree, the mode
-    // button) takes over: the running one stops its workers now and leaves everything to it.
-    if (scan_)
-        scan_->End();
-    const bool icons = AppState.IcoMode;
-    // The icons keep their pixels in the store of the catalogue as it is once cleared below; no
-    // worker loads before then, and every worker has ended before it is cleared again or goes.
-    TCatalogue* const catalogue = AppState.Catalogue.get();
-    const auto run = std::make_shared<ScanRun>(
-        [icons, catalogue](const std::string& hostPath) -> std::unique_ptr<TGraphic> {
-            if (icons) {
-                TIcon icon;
-                icon.LoadFromFile(HostPath{hostPath});
-                return TCatalogueIcon::Make(catalogue->Store(), *icon.Image());
-            }
-            auto image = std::make_unique<TCatalogueBitmap>();
-            image->LoadFromFile(HostPath{hostPath});
-            return image;
-        });
-    scan_ = run;
-    // However the scan ends, its workers end with it.
-    struct EndGuard {
-        std::shared_ptr<ScanRun> run;
-        ~EndGuard() { run->End(); }
-    } endGuard{run};
-
-    Screen->SetCursor(crHourGlass);
-    ClearCatalogue();
-    FileCount = 0;
-    const std::string pattern = icons ? "*.ico" : "*.bmp";
-    const std::string prefix = JoinPath(dir);
-    // The search runs ahead of the files being inserted by as many as the loader takes. The
-    // loader learns what each file is as it opens it, so the search does not ask.
-    TSearchRec match;
-    int found = FindFirstNames(prefix + pattern, match);
-    std::deque<std::pair<std::string, std::string>> given; // name and host path, in search order
-    const auto giveAhead = [&] {
-        size_t room = run->Loader.Room();
-        if (found != 0 || room < run->Loader.Window() / 2)
-            return;
-        std::vector<std::string> batch;
-        for (; found == 0 && room > 0; --room) {
-            given.emplace_back(match.Name, match.HostPath);
-            batch.push_back(match.HostPath);
-            found = FindNext(match);
-        }
-        run->Loader.Give(std::move(batch));
-    };
-    giveAhead();
-    std::string kindText = " files in ";
-    while (!given.empty()) {
-        // The status text follows every file, but painting is coalesced to about 60 frames a
-        // second: a paint costs far more than loading an icon, so painting after every file
-        // would make a large directory crawl.
-        const int64_t now = MonotonicMs();
-        const bool frameDue = now - lastFrame_ >= FrameMs;
-        if (frameDue)
-            lastFrame_ = now;
-        kindText = icons ? " ICO files in " : " BMP files in ";
-        // A file that is not a readable image of the mode's kind makes no entry.
-        if (std::unique_ptr<TGraphic> image = run->Loader.Take()) {
-            AppState.Catalogue->Insert(StripExtension(given.front().first), given.front().second,
-                                       std::move(image));
-            if (frameDue)
-                TopPanel->Update();
-        }
-        given.pop_front();
-        BottomPanel->SetCaption(" Loading #" + std::to_string(AppState.Catalogue->Count()));
-        Application->ProcessMessages(FrameMs);
-        // Taken over, or the window closed or gone: nothing of the window may be touched.
-        if (run->Over)
-            return;
-        giveAhead();
-    }
-    FindClose(match);
-
-    // Only now does the grid count the entries: until the scan is complete, clicks and commands
-    // see no entry.
-    FileCount = static_cast<int32_t>(AppState.Catalogue->Count());
-    Grid->Invalidate();
-    if (FileCount > 0) {
-        GridPostScan();
-        GridClick(Grid);
-        AppState.FirstScanDone = true;
-    } else {
-        GridPanel->SetCaption("No BMP/ICO files found");
-        Grid->Hide();
-    }
-    Screen->SetCursor(crDefault);
-    BottomPanel->SetCaption("  " + std::to_string(FileCount) + kindText + dir);
-    if (FileCount == 0)
-        SetActiveControl(SrcDir);
+    scan_.Run(dir);
 }
 
 void TMainForm::SrcDirClick(TObject*)

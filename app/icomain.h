@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include "app/dirscan.h"
 #include "app/mainstate.h"
 #include "app/startpath.h"
 #include "platform/components/starspinner.h"
@@ -84,7 +85,7 @@ public:
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
 
-    // The catalogue.
+    // The catalogue (the scan is TDirectoryScan's).
     void ScanDirectory(const std::string& dir);
     void ClearCatalogue();
     void SrcDirClick(TObject* Sender);
@@ -94,6 +95,9 @@ public:
     // The grid.
     int CellIndex(int col, int row) const;
     void SelectCell(int index);
+    // After a scan that found images: the rows for them, the grid shown and focused, the first
+    // cell current.
+    void GridPostScan();
     void GridDrawCell(TObject* Sender, int Col, int Row, TRect Rect, unsigned State);
     void FormKeyPress(TObject* Sender, char& Key);
 
@@ -133,14 +137,8 @@ private:
     TStartPath startPath_;
     // The bitmap in the image control's picture, made at the control's size when there is none.
     TBitmap& Surface();
-    void GridPostScan();
-    // The scan under way, shared with it: a scan taken over by another, or whose window closes
-    // or goes, learns so from here without touching the window.
-    struct ScanRun;
-    std::shared_ptr<ScanRun> scan_;
-    // The scan's progress is painted at most once a frame.
-    static constexpr int64_t FrameMs = 16;
-    int64_t lastFrame_ = 0;
+    // Declared after the state: a scan's workers end before the catalogue they load into goes.
+    TDirectoryScan scan_;
 };
 
 // The file operations' handlers, added to the form's handler table (icomain_fileops.cpp).
