@@ -58,8 +58,8 @@ void TDirectoryScan::Run(const std::string& dir)
     const bool icons = form.AppState.IcoMode;
     // The icons keep their pixels in the store of the catalogue as it is once cleared below; no
     // worker loads before then, and every worker has ended before it is cleared again or goes.
-    const auto run =
-        std::make_shared<Shared>([icons, catalogue](const std::string& hostPath) -> std::unique_ptr<TGraphic> {
+    const auto run = std::make_shared<Shared>(
+        [icons, catalogue](const std::string& hostPath) -> std::unique_ptr<TGraphic> {
             if (icons) {
                 TIcon icon;
                 icon.LoadFromFile(HostPath{hostPath});

@@ -27,7 +27,7 @@ template <class T> T* TMainForm::Find(const char* name)
     return FormPart<T>(*this, name, "main window");
 }
 
-TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this)
+TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this), fileOps_(*this)
 {
     Handlers.Add("FormShow", this, &TMainForm::FormShow);
     Handlers.Add("FormClose", this, &TMainForm::FormClose);
@@ -38,7 +38,9 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this)
     Handlers.Add("CopyBmpClick", this, &TMainForm::CopyBmpClick);
     Handlers.Add("ClipButtonClick", this, &TMainForm::ClipButtonClick);
     Handlers.Add("OvcStarSpinner1Click", this, &TMainForm::OvcStarSpinner1Click);
-    RegisterFileOpHandlers(*this);
+    Handlers.Add("CopyIconClick", this, &TMainForm::CopyIconClick);
+    Handlers.Add("DeleteButtonClick", this, &TMainForm::DeleteButtonClick);
+    Handlers.Add("NewDirBtnClick", this, &TMainForm::NewDirBtnClick);
     RegisterCommandHandlers(*this);
 
     // The form's create step (OnCreate) runs at the end of reading, once every control exists;
@@ -402,4 +404,21 @@ void TMainForm::ClipButtonClick(TObject*)
     const TBitmap b = ClipboardBitmap(Surface(), Image->Width(), Image->Height());
     Clipboard()->Assign(&b);
     ShowInfo("Image copied to the clipboard");
+}
+
+// The file operations ----------------------------------------------------------------------------
+
+void TMainForm::CopyIconClick(TObject*)
+{
+    fileOps_.CopySelected();
+}
+
+void TMainForm::DeleteButtonClick(TObject*)
+{
+    fileOps_.DeleteSelected();
+}
+
+void TMainForm::NewDirBtnClick(TObject*)
+{
+    fileOps_.AddDirectory();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include "app/dirscan.h"
+#include "app/fileops.h"
 #include "app/mainstate.h"
 #include "app/startpath.h"
 #include "platform/components/starspinner.h"
@@ -111,7 +112,7 @@ public:
     void CopyBmpClick(TObject* Sender);
     void ClipButtonClick(TObject* Sender);
 
-    // The file operations (icomain_fileops.cpp).
+    // The file operations, TFileOperations's.
     void CopyIconClick(TObject* Sender);
     void DeleteButtonClick(TObject* Sender);
     void NewDirBtnClick(TObject* Sender);
@@ -139,10 +140,9 @@ private:
     TBitmap& Surface();
     // Declared after the state: a scan's workers end before the catalogue they load into goes.
     TDirectoryScan scan_;
+    TFileOperations fileOps_;
 };
 
-// The file operations' handlers, added to the form's handler table (icomain_fileops.cpp).
-void RegisterFileOpHandlers(TMainForm& form);
 // The command surface's handlers and the fields it looks up (icomain_commands.cpp).
 void RegisterCommandHandlers(TMainForm& form);
 void FindCommandControls(TMainForm& form);
