@@ -1,10 +1,13 @@
 #include "app/icomain.h"
 #include <algorithm>
+#include "app/aboutme.h"
 #include "app/formpart.h"
 #include "app/mygrid.h"
 #include "app/render/glyph.h"
 #include "app/utils.h"
+#include "controls/handles.h"
 #include "controls/simage.h"
+#include "help/troppop.h"
 #include "nav/dirtree.h"
 #include "platform/components/kstransform.h"
 #include "platform/components/starspinner.h"
@@ -27,7 +30,7 @@ template <class T> T* TMainForm::Find(const char* name)
     return FormPart<T>(*this, name, "main window");
 }
 
-TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this), fileOps_(*this)
+TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this), fileOps_(*this), commands_(*this)
 {
     Handlers.Add("FormShow", this, &TMainForm::FormShow);
     Handlers.Add("FormClose", this, &TMainForm::FormClose);
@@ -41,7 +44,12 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this), fileOps_(*
     Handlers.Add("CopyIconClick", this, &TMainForm::CopyIconClick);
     Handlers.Add("DeleteButtonClick", this, &TMainForm::DeleteButtonClick);
     Handlers.Add("NewDirBtnClick", this, &TMainForm::NewDirBtnClick);
-    RegisterCommandHandlers(*this);
+    Handlers.Add("KsButtonClick", this, &TMainForm::KsButtonClick);
+    Handlers.Add("TestButtonClick", this, &TMainForm::TestButtonClick);
+    Handlers.Add("Rb1Click", this, &TMainForm::Rb1Click);
+    Handlers.Add("BtnTextClick", this, &TMainForm::BtnTextClick);
+    Handlers.Add("CadBtnClick", this, &TMainForm::CadBtnClick);
+    Handlers.Add("SizerMouseUp", this, &TMainForm::SizerMouseUp);
 
     // The form's create step (OnCreate) runs at the end of reading, once every control exists;
     // the fields are looked up first through a handler that runs before it. A control missing
@@ -75,7 +83,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this), fileOps_(*
         Label5 = Find<TLabel>("Label5");
         ButtonSize = Find<TLabel>("ButtonSize");
         OvcStarSpinner1 = Find<TOvcStarSpinner>("OvcStarSpinner1");
-        FindCommandControls(*this);
+        Sizer = Find<TStretchHandle>("Sizer");
+        PopWin = Find<TRopWin>("PopWin");
         Ks = Find<TKSTransForm>("Ks");
         SaveDlg = Find<TSaveDialog>("SaveDlg");
         FormCreate(sender);
@@ -143,7 +152,7 @@ void TMainForm::FormShow(TObject*)
             SelectCell(index);
     }
     AppState.DirEventsOn = true;
-    ShowStepCommands();
+    commands_.ShowStep();
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&)
@@ -421,4 +430,41 @@ void TMainForm::DeleteButtonClick(TObject*)
 void TMainForm::NewDirBtnClick(TObject*)
 {
     fileOps_.AddDirectory();
+}
+
+// The command surface ----------------------------------------------------------------------------
+
+void TMainForm::KsButtonClick(int Button)
+{
+    commands_.CaptionButton(Button);
+}
+
+void TMainForm::ShowAboutAt(int x, int y)
+{
+    ::ShowAboutAt(x, y);
+}
+
+void TMainForm::TestButtonClick(TObject*)
+{
+    commands_.ShowAbout();
+}
+
+void TMainForm::Rb1Click(TObject*)
+{
+    commands_.PlaceGlyph();
+}
+
+void TMainForm::BtnTextClick(TObject*)
+{
+    commands_.ShowButtonCaption();
+}
+
+void TMainForm::CadBtnClick(TObject*)
+{
+    commands_.ShowSizer();
+}
+
+void TMainForm::SizerMouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    commands_.ShowButtonSize();
 }

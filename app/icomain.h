@@ -5,6 +5,7 @@
 #include <string>
 #include "app/dirscan.h"
 #include "app/fileops.h"
+#include "app/maincommands.h"
 #include "app/mainstate.h"
 #include "app/startpath.h"
 #include "platform/components/starspinner.h"
@@ -117,12 +118,10 @@ public:
     void DeleteButtonClick(TObject* Sender);
     void NewDirBtnClick(TObject* Sender);
 
-    // The command surface (icomain_commands.cpp): the caption bar, the button designer and the
-    // way to the about box.
+    // The command surface, TMainCommands's: the caption bar, the button designer and the way to
+    // the about box.
     TStretchHandle* Sizer = nullptr;
     TRopWin* PopWin = nullptr;
-    // The end of the show step: the pop-up's lines and place, the handles on the test button.
-    void ShowStepCommands();
     // Button is a TCaptionButton.
     void KsButtonClick(int Button);
     void ShowAboutAt(int x, int y);
@@ -141,8 +140,5 @@ private:
     // Declared after the state: a scan's workers end before the catalogue they load into goes.
     TDirectoryScan scan_;
     TFileOperations fileOps_;
+    TMainCommands commands_;
 };
-
-// The command surface's handlers and the fields it looks up (icomain_commands.cpp).
-void RegisterCommandHandlers(TMainForm& form);
-void FindCommandControls(TMainForm& form);
