@@ -181,8 +181,8 @@ void TMainForm::ScanDirectory(const std::string& dir)
 
 void TMainForm::SrcDirClick(TObject*)
 {
-    // The tree reports its first directory while the window is still being read, before the
-    // create step has looked the tree up.
+    // The tree's notifications count from the end of the show step; its first comes while the
+    // window is still being read, before the create step has looked the tree up.
     if (!AppState.DirEventsOn || !SrcDir)
         return;
     const std::string dir = SrcDir->Directory();

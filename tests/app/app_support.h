@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the main window's tests: a temporary tree mapped as drive c: through PIXMORPH_DRIVES,
-// a settings file beside it (pointed to by the settings-path hook), the application objects, and
-// the main window shown under the offscreen platform.
+// a settings file beside it (pointed to by the settings-path hook), and the main window shown
+// under the offscreen platform.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QApplication>
@@ -70,7 +70,7 @@ struct MainFormFixture : ::testing::Test {
 
     void Settings(const std::string& text) { tmp.write("pixmorph.ini", text); }
 
-    // The main block's steps: the application objects, then the window, shown.
+    // The main block's step: the window, made (with its own catalogue and flags) and shown.
     void Start()
     {
         form = new TMainForm(&App());
