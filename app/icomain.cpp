@@ -332,8 +332,7 @@ void TMainForm::GlyphSizeChanged()
     GridClick(Grid);
     UpdateGlyph();
     GlyphSize->SetCaption(std::to_string(Image->Width()) + " x " + std::to_string(Image->Height()));
-    ButtonSize->SetCaption(std::to_string(TestButton->Width()) + " x " +
-                           std::to_string(TestButton->Height()));
+    commands_.ShowButtonSize();
 }
 
 void TMainForm::OvcStarSpinner1Click(TObject*, TOvcSpinState State, double, bool)
