@@ -1,20 +1,18 @@
 #include "app/icomain.h"
 #include <algorithm>
-#include <chrono>
-#include <deque>
-#include "app/catalogue_bitmap.h"
+#include "app/aboutme.h"
 #include "app/formpart.h"
-#include "app/loadahead.h"
 #include "app/mygrid.h"
 #include "app/render/glyph.h"
 #include "app/utils.h"
+#include "controls/handles.h"
 #include "controls/simage.h"
+#include "help/troppop.h"
 #include "nav/dirtree.h"
 #include "platform/components/kstransform.h"
 #include "platform/components/starspinner.h"
 #include "platform/dos/dosfs.h"
 #include "platform/dos/files.h"
-#include "platform/dos/findfile.h"
 #include "platform/dos/shortstr.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/clipbrd.h"
@@ -25,36 +23,14 @@
 #include "platform/ui/stdctrls_label.h"
 #include "platform/ui/winapi.h"
 
-std::unique_ptr<TCatalogue> Catalogue;
-std::unique_ptr<TBitmap> RenderBitmap;
-bool IcoMode = true;
-bool FirstScanDone = false;
-bool DirEventsOn = false;
-
-void CreateApplicationObjects()
-{
-    auto catalogue = std::make_unique<TCatalogue>();
-    auto renderBitmap = std::make_unique<TBitmap>();
-    Catalogue = std::move(catalogue);
-    RenderBitmap = std::move(renderBitmap);
-}
-
 // The main window --------------------------------------------------------------------------------
-
-namespace {
-int64_t MonotonicMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-} // namespace
 
 template <class T> T* TMainForm::Find(const char* name)
 {
     return FormPart<T>(*this, name, "main window");
 }
 
-TMainForm::TMainForm(TComponent* owner) : TForm(owner)
+TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this), fileOps_(*this), commands_(*this)
 {
     Handlers.Add("FormShow", this, &TMainForm::FormShow);
     Handlers.Add("FormClose", this, &TMainForm::FormClose);
@@ -65,8 +41,15 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     Handlers.Add("CopyBmpClick", this, &TMainForm::CopyBmpClick);
     Handlers.Add("ClipButtonClick", this, &TMainForm::ClipButtonClick);
     Handlers.Add("OvcStarSpinner1Click", this, &TMainForm::OvcStarSpinner1Click);
-    RegisterFileOpHandlers(*this);
-    RegisterCommandHandlers(*this);
+    Handlers.Add("CopyIconClick", this, &TMainForm::CopyIconClick);
+    Handlers.Add("DeleteButtonClick", this, &TMainForm::DeleteButtonClick);
+    Handlers.Add("NewDirBtnClick", this, &TMainForm::NewDirBtnClick);
+    Handlers.Add("KsButtonClick", this, &TMainForm::KsButtonClick);
+    Handlers.Add("TestButtonClick", this, &TMainForm::TestButtonClick);
+    Handlers.Add("Rb1Click", this, &TMainForm::Rb1Click);
+    Handlers.Add("BtnTextClick", this, &TMainForm::BtnTextClick);
+    Handlers.Add("CadBtnClick", this, &TMainForm::CadBtnClick);
+    Handlers.Add("SizerMouseUp", this, &TMainForm::SizerMouseUp);
 
     // The form's create step (OnCreate) runs at the end of reading, once every control exists;
     // the fields are looked up first through a handler that runs before it. A control missing
@@ -100,7 +83,8 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
         Label5 = Find<TLabel>("Label5");
         ButtonSize = Find<TLabel>("ButtonSize");
         OvcStarSpinner1 = Find<TOvcStarSpinner>("OvcStarSpinner1");
-        FindCommandControls(*this);
+        Sizer = Find<TStretchHandle>("Sizer");
+        PopWin = Find<TRopWin>("PopWin");
         Ks = Find<TKSTransForm>("Ks");
         SaveDlg = Find<TSaveDialog>("SaveDlg");
         FormCreate(sender);
@@ -108,28 +92,11 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner)
     ReadDefinition("icomain");
 }
 
-// The scan's loader and whether the scan is over, shared by the scan and its window.
-struct TMainForm::ScanRun {
-    explicit ScanRun(TLoadAhead::Loader load) : Loader(std::move(load)) {}
-    TLoadAhead Loader;
-    bool Over = false;
-    void End()
-    {
-        Over = true;
-        Loader.Stop();
-    }
-};
-
-TMainForm::~TMainForm()
-{
-    // A scan whose message processing destroyed the window stops before it touches it again.
-    if (scan_)
-        scan_->End();
-}
+TMainForm::~TMainForm() = default;
 
 bool TMainForm::Scanning() const
 {
-    return scan_ && !scan_->Over;
+    return scan_.Running();
 }
 
 void TMainForm::FormCreate(TObject*)
@@ -164,8 +131,8 @@ void TMainForm::FormShow(TObject*)
     // mode and hint switch from them.
     Ks->Button(cbHints)->SetDown(hints);
     Ks->Button(cbBitmapMode)->SetDown(!icons);
-    IcoMode = !Ks->Button(cbBitmapMode)->Down();
-    CopyBmp->SetEnabled(IcoMode);
+    AppState.IcoMode = !Ks->Button(cbBitmapMode)->Down();
+    CopyBmp->SetEnabled(AppState.IcoMode);
     Application->SetShowHint(Ks->Button(cbHints)->Down());
     if (!startPath_.Error.empty())
         ShowError(startPath_.Error);
@@ -179,24 +146,23 @@ void TMainForm::FormShow(TObject*)
         }
     }
     ScanDirectory(SourceDir);
-    if (!startPath_.FileName.empty() && Catalogue) {
-        const int index = Catalogue->IndexOf(StripExtension(startPath_.FileName));
+    if (!startPath_.FileName.empty() && AppState.Catalogue) {
+        const int index = AppState.Catalogue->IndexOf(StripExtension(startPath_.FileName));
         if (index >= 0)
             SelectCell(index);
     }
-    DirEventsOn = true;
-    ShowStepCommands();
+    AppState.DirEventsOn = true;
+    commands_.ShowStep();
 }
 
 void TMainForm::FormClose(TObject*, TCloseAction&)
 {
     // A scan in progress (this close came from its message processing) stops before the
     // catalogue goes.
-    if (scan_)
-        scan_->End();
+    scan_.Stop();
     ClearCatalogue();
-    Catalogue.reset();
-    RenderBitmap.reset();
+    AppState.Catalogue.reset();
+    AppState.RenderBitmap.reset();
     SettingsFile.reset();
 }
 
@@ -204,112 +170,20 @@ void TMainForm::FormClose(TObject*, TCloseAction&)
 
 void TMainForm::ClearCatalogue()
 {
-    if (Catalogue && !Catalogue->Empty())
-        Catalogue->Clear();
+    if (AppState.Catalogue && !AppState.Catalogue->Empty())
+        AppState.Catalogue->Clear();
 }
 
 void TMainForm::ScanDirectory(const std::string& dir)
 {
-    if (!Catalogue)
-        return;
-    // A scan started from the message processing of another (a click in the tree, the mode
-    // button) takes over: the running one stops its workers now and leaves everything to it.
-    if (scan_)
-        scan_->End();
-    const bool icons = IcoMode;
-    // The icons keep their pixels in the store of the catalogue as it is once cleared below; no
-    // worker loads before then, and every worker has ended before it is cleared again.
-    const auto run =
-        std::make_shared<ScanRun>([icons](const std::string& hostPath) -> std::unique_ptr<TGraphic> {
-            if (icons) {
-                TIcon icon;
-                icon.LoadFromFile(HostPath{hostPath});
-                return TCatalogueIcon::Make(Catalogue->Store(), *icon.Image());
-            }
-            auto image = std::make_unique<TCatalogueBitmap>();
-            image->LoadFromFile(HostPath{hostPath});
-            return image;
-        });
-    scan_ = run;
-    // However the scan ends, its workers end with it.
-    struct EndGuard {
-        std::shared_ptr<ScanRun> run;
-        ~EndGuard() { run->End(); }
-    } endGuard{run};
-
-    Screen->SetCursor(crHourGlass);
-    ClearCatalogue();
-    FileCount = 0;
-    const std::string pattern = icons ? "*.ico" : "*.bmp";
-    const std::string prefix = JoinPath(dir);
-    // The search runs ahead of the files being inserted by as many as the loader takes. The
-    // loader learns what each file is as it opens it, so the search does not ask.
-    TSearchRec match;
-    int found = FindFirstNames(prefix + pattern, match);
-    std::deque<std::pair<std::string, std::string>> given; // name and host path, in search order
-    const auto giveAhead = [&] {
-        size_t room = run->Loader.Room();
-        if (found != 0 || room < run->Loader.Window() / 2)
-            return;
-        std::vector<std::string> batch;
-        for (; found == 0 && room > 0; --room) {
-            given.emplace_back(match.Name, match.HostPath);
-            batch.push_back(match.HostPath);
-            found = FindNext(match);
-        }
-        run->Loader.Give(std::move(batch));
-    };
-    giveAhead();
-    std::string kindText = " files in ";
-    while (!given.empty()) {
-        // The status text follows every file, but painting is coalesced to about 60 frames a
-        // second: a paint costs far more than loading an icon, so painting after every file
-        // would make a large directory crawl.
-        const int64_t now = MonotonicMs();
-        const bool frameDue = now - lastFrame_ >= FrameMs;
-        if (frameDue)
-            lastFrame_ = now;
-        kindText = icons ? " ICO files in " : " BMP files in ";
-        // A file that is not a readable image of the mode's kind makes no entry.
-        if (std::unique_ptr<TGraphic> image = run->Loader.Take()) {
-            Catalogue->Insert(StripExtension(given.front().first), given.front().second, std::move(image));
-            if (frameDue)
-                TopPanel->Update();
-        }
-        given.pop_front();
-        BottomPanel->SetCaption(" Loading #" + std::to_string(Catalogue->Count()));
-        Application->ProcessMessages(FrameMs);
-        // Taken over, or the window closed or gone: nothing of the window may be touched.
-        if (run->Over)
-            return;
-        giveAhead();
-    }
-    FindClose(match);
-
-    // Only now does the grid count the entries: until the scan is complete, clicks and commands
-    // see no entry.
-    FileCount = static_cast<int32_t>(Catalogue->Count());
-    Grid->Invalidate();
-    if (FileCount > 0) {
-        GridPostScan();
-        GridClick(Grid);
-        FirstScanDone = true;
-    } else {
-        GridPanel->SetCaption("No BMP/ICO files found");
-        Grid->Hide();
-    }
-    Screen->SetCursor(crDefault);
-    BottomPanel->SetCaption("  " + std::to_string(FileCount) + kindText + dir);
-    if (FileCount == 0)
-        SetActiveControl(SrcDir);
+    scan_.Run(dir);
 }
 
 void TMainForm::SrcDirClick(TObject*)
 {
-    // The tree reports its first directory while the window is still being read, before the
-    // create step has looked the tree up; DirEventsOn alone does not rule that out, since an
-    // earlier main window of the process leaves it on.
-    if (!DirEventsOn || !SrcDir)
+    // The tree's notifications count from the end of the show step; its first comes while the
+    // window is still being read, before the create step has looked the tree up.
+    if (!AppState.DirEventsOn || !SrcDir)
         return;
     const std::string dir = SrcDir->Directory();
     const bool changed = dir != SourceDir;
@@ -347,7 +221,7 @@ void TMainForm::GridPostScan()
     Grid->SetRowCount(FileCount / Grid->ColCount() + 1);
     Grid->Show();
     SetActiveControl(Grid);
-    if (FirstScanDone && Grid->CanFocus())
+    if (AppState.FirstScanDone && Grid->CanFocus())
         Grid->SetFocus();
     SelectCell(0);
 }
@@ -355,17 +229,17 @@ void TMainForm::GridPostScan()
 void TMainForm::GridDrawCell(TObject*, int Col, int Row, TRect Rect, unsigned)
 {
     const int index = CellIndex(Col, Row);
-    if (!Catalogue || index > Catalogue->Count() - 1 || index < 0)
+    if (!AppState.Catalogue || index > AppState.Catalogue->Count() - 1 || index < 0)
         return;
     TCanvas& c = *Grid->Canvas();
     c.Brush().SetColor(clWhite);
     c.FillRect(Rect);
-    const TGraphic& image = *Catalogue->Image(index);
-    if (IcoMode)
+    const TGraphic& image = *AppState.Catalogue->Image(index);
+    if (AppState.IcoMode)
         c.Draw(Rect.Left + 8, Rect.Top + 2, image);
     else
         c.StretchDraw(::Rect(Rect.Left + 8, Rect.Top + 2, Rect.Right - 8, Rect.Top + 34), image);
-    const std::string& name = Catalogue->Name(index);
+    const std::string& name = AppState.Catalogue->Name(index);
     const int x = 24 - c.TextWidth(name) / 2;
     // The grid prepares a selected cell without the focus in the highlight colours, but the
     // cell is white by now: its name keeps the grid's own font colour, which shows on white.
@@ -381,13 +255,13 @@ void TMainForm::FormKeyPress(TObject*, char& Key)
     if (c >= 'a' && c <= 'z')
         c = static_cast<char>(c - 'a' + 'A');
     static const std::string searchable = "!#$()-@ABCDEFGHIJKLMNOPQRSTUVWXYZ[]";
-    if (c == 0 || searchable.find(c) == std::string::npos || FileCount <= 0 || !Catalogue)
+    if (c == 0 || searchable.find(c) == std::string::npos || FileCount <= 0 || !AppState.Catalogue)
         return;
-    const int last = std::min<int>(FileCount, Catalogue->Count()) - 1;
+    const int last = std::min<int>(FileCount, AppState.Catalogue->Count()) - 1;
     if (last < 0)
         return;
     auto test = [&](int i) {
-        const std::string& name = Catalogue->Name(i);
+        const std::string& name = AppState.Catalogue->Name(i);
         if (name.empty())
             return false;
         char first = name[0];
@@ -433,17 +307,17 @@ TBitmap& TMainForm::Surface()
 
 void TMainForm::GridClick(TObject*)
 {
-    if (!Catalogue || !RenderBitmap)
+    if (!AppState.Catalogue || !AppState.RenderBitmap)
         return;
     const int index = CellIndex(Grid->Col(), Grid->Row());
-    if (index >= FileCount || index < 0 || index >= Catalogue->Count())
+    if (index >= FileCount || index < 0 || index >= AppState.Catalogue->Count())
         return;
-    const TGraphic& image = *Catalogue->Image(index);
-    RenderOnSilver(*RenderBitmap, image);
-    if (!IcoMode)
+    const TGraphic& image = *AppState.Catalogue->Image(index);
+    RenderOnSilver(*AppState.RenderBitmap, image);
+    if (!AppState.IcoMode)
         BmpPanel->SetCaption(" BMP size = " + std::to_string(image.Width()) + " x " +
                              std::to_string(image.Height()));
-    ScaleIntoSurface(Surface(), *RenderBitmap, Image->Width(), Image->Height());
+    ScaleIntoSurface(Surface(), *AppState.RenderBitmap, Image->Width(), Image->Height());
     UpdateGlyph();
 }
 
@@ -458,8 +332,7 @@ void TMainForm::GlyphSizeChanged()
     GridClick(Grid);
     UpdateGlyph();
     GlyphSize->SetCaption(std::to_string(Image->Width()) + " x " + std::to_string(Image->Height()));
-    ButtonSize->SetCaption(std::to_string(TestButton->Width()) + " x " +
-                           std::to_string(TestButton->Height()));
+    commands_.ShowButtonSize();
 }
 
 void TMainForm::OvcStarSpinner1Click(TObject*, TOvcSpinState State, double, bool)
@@ -504,12 +377,12 @@ void TMainForm::CopyBmpClick(TObject*)
 {
     // Tested against FileCount, as the grid click is: during a scan the catalogue fills with
     // the new directory's entries while the glyph still shows the old one, and FileCount stays 0.
-    if (!Catalogue)
+    if (!AppState.Catalogue)
         return;
     const int index = CellIndex(Grid->Col(), Grid->Row());
-    if (index < 0 || index >= FileCount || index >= Catalogue->Count())
+    if (index < 0 || index >= FileCount || index >= AppState.Catalogue->Count())
         return;
-    SaveDlg->SetFileName(LowerCaseAscii(Catalogue->Name(index)) + ".bmp");
+    SaveDlg->SetFileName(LowerCaseAscii(AppState.Catalogue->Name(index)) + ".bmp");
     if (DirExists(DestDir))
         SaveDlg->SetInitialDir(DestDir);
     if (SaveDlg->Execute()) {
@@ -539,4 +412,58 @@ void TMainForm::ClipButtonClick(TObject*)
     const TBitmap b = ClipboardBitmap(Surface(), Image->Width(), Image->Height());
     Clipboard()->Assign(&b);
     ShowInfo("Image copied to the clipboard");
+}
+
+// The file operations ----------------------------------------------------------------------------
+
+void TMainForm::CopyIconClick(TObject*)
+{
+    fileOps_.CopySelected();
+}
+
+void TMainForm::DeleteButtonClick(TObject*)
+{
+    fileOps_.DeleteSelected();
+}
+
+void TMainForm::NewDirBtnClick(TObject*)
+{
+    fileOps_.AddDirectory();
+}
+
+// The command surface ----------------------------------------------------------------------------
+
+void TMainForm::KsButtonClick(int Button)
+{
+    commands_.CaptionButton(Button);
+}
+
+void TMainForm::ShowAboutAt(int x, int y)
+{
+    ::ShowAboutAt(x, y);
+}
+
+void TMainForm::TestButtonClick(TObject*)
+{
+    commands_.ShowAbout();
+}
+
+void TMainForm::Rb1Click(TObject*)
+{
+    commands_.PlaceGlyph();
+}
+
+void TMainForm::BtnTextClick(TObject*)
+{
+    commands_.ShowButtonCaption();
+}
+
+void TMainForm::CadBtnClick(TObject*)
+{
+    commands_.ShowSizer();
+}
+
+void TMainForm::SizerMouseUp(TObject*, TMouseButton, TShiftState, int, int)
+{
+    commands_.ShowButtonSize();
 }

@@ -1,9 +1,12 @@
 #pragma once
-// The main window and the application-wide state of the program.
+// The main window of the program.
 #include <cstdint>
 #include <memory>
 #include <string>
-#include "app/catalogue.h"
+#include "app/dirscan.h"
+#include "app/fileops.h"
+#include "app/maincommands.h"
+#include "app/mainstate.h"
 #include "app/startpath.h"
 #include "platform/components/starspinner.h"
 #include "platform/graphics/bitmap.h"
@@ -23,17 +26,6 @@ class TKSTransForm;
 class TIniFile;
 class TStretchHandle;
 class TRopWin;
-
-// Application-wide objects (created by the main block before any window, released by the main
-// window's close step) and flags.
-extern std::unique_ptr<TCatalogue> Catalogue;
-extern std::unique_ptr<TBitmap> RenderBitmap;
-extern bool IcoMode;
-extern bool FirstScanDone;
-extern bool DirEventsOn;
-// Makes the catalogue and the render bitmap afresh; the main block calls it before any window.
-// Both are made before either is replaced, so a failure leaves the old pair as it was.
-void CreateApplicationObjects();
 
 // The main window's caption-bar buttons, by the numbers the bar gives its slots (the second
 // left slot is not shown).
@@ -87,13 +79,15 @@ public:
     // folder as empty.
     int32_t FileCount = 0;
     std::unique_ptr<TIniFile> SettingsFile;
+    // The catalogue, the render bitmap and the mode flags.
+    TMainState AppState;
 
     // Start-up and close.
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);
 
-    // The catalogue.
+    // The catalogue (the scan is TDirectoryScan's).
     void ScanDirectory(const std::string& dir);
     void ClearCatalogue();
     void SrcDirClick(TObject* Sender);
@@ -103,6 +97,9 @@ public:
     // The grid.
     int CellIndex(int col, int row) const;
     void SelectCell(int index);
+    // After a scan that found images: the rows for them, the grid shown and focused, the first
+    // cell current.
+    void GridPostScan();
     void GridDrawCell(TObject* Sender, int Col, int Row, TRect Rect, unsigned State);
     void FormKeyPress(TObject* Sender, char& Key);
 
@@ -116,17 +113,15 @@ public:
     void CopyBmpClick(TObject* Sender);
     void ClipButtonClick(TObject* Sender);
 
-    // The file operations (icomain_fileops.cpp).
+    // The file operations, TFileOperations's.
     void CopyIconClick(TObject* Sender);
     void DeleteButtonClick(TObject* Sender);
     void NewDirBtnClick(TObject* Sender);
 
-    // The command surface (icomain_commands.cpp): the caption bar, the button designer and the
-    // way to the about box.
+    // The command surface, TMainCommands's: the caption bar, the button designer and the way to
+    // the about box.
     TStretchHandle* Sizer = nullptr;
     TRopWin* PopWin = nullptr;
-    // The end of the show step: the pop-up's lines and place, the handles on the test button.
-    void ShowStepCommands();
     // Button is a TCaptionButton.
     void KsButtonClick(int Button);
     void ShowAboutAt(int x, int y);
@@ -142,18 +137,8 @@ private:
     TStartPath startPath_;
     // The bitmap in the image control's picture, made at the control's size when there is none.
     TBitmap& Surface();
-    void GridPostScan();
-    // The scan under way, shared with it: a scan taken over by another, or whose window closes
-    // or goes, learns so from here without touching the window.
-    struct ScanRun;
-    std::shared_ptr<ScanRun> scan_;
-    // The scan's progress is painted at most once a frame.
-    static constexpr int64_t FrameMs = 16;
-    int64_t lastFrame_ = 0;
+    // Declared after the state: a scan's workers end before the catalogue they load into goes.
+    TDirectoryScan scan_;
+    TFileOperations fileOps_;
+    TMainCommands commands_;
 };
-
-// The file operations' handlers, added to the form's handler table (icomain_fileops.cpp).
-void RegisterFileOpHandlers(TMainForm& form);
-// The command surface's handlers and the fields it looks up (icomain_commands.cpp).
-void RegisterCommandHandlers(TMainForm& form);
-void FindCommandControls(TMainForm& form);

@@ -20,8 +20,6 @@ int main(int argc, char** argv)
     TApplication app(qtArgc, argv);
     app.SetIcon(":/icon");
     InstallMessageBoxDialog();
-    // Before any window: the main window's show step fills the catalogue.
-    CreateApplicationObjects();
     app.SetTitle("ICO to BMP");
     // The main window's create step (settings, the command line's path) runs as it is made.
     TMainForm* mainForm = nullptr;

@@ -155,7 +155,6 @@ struct World {
         ReloadDriveTable();
         ChDir("c:\\empty");
         SetSettingsPathOverride(root + "/none.ini");
-        CreateApplicationObjects();
         form = new TMainForm(Application);
         form->Show();
         QApplication::processEvents();
@@ -183,7 +182,7 @@ size_t HeapInUse()
 void Scan(benchmark::State& state, bool icons, const char* dir, int files)
 {
     World& w = TheWorld();
-    IcoMode = icons;
+    w.form->AppState.IcoMode = icons;
     w.form->ScanDirectory("c:\\empty");
     const size_t before = HeapInUse();
     for (auto _ : state)
@@ -196,7 +195,7 @@ void Scan(benchmark::State& state, bool icons, const char* dir, int files)
     state.counters["KiB/entry"] =
         entries ? (static_cast<double>(after) - static_cast<double>(before)) / 1024.0 / entries : 0;
     w.form->ScanDirectory("c:\\empty");
-    IcoMode = true;
+    w.form->AppState.IcoMode = true;
 }
 
 void BM_ScanIcons(benchmark::State& state)
@@ -265,7 +264,7 @@ void BM_LeaveFolder(benchmark::State& state)
         std::error_code ec;
         std::filesystem::create_directory_symlink(std::string(folders) + "/" + name, w.root + "/" + name, ec);
     }
-    IcoMode = true;
+    w.form->AppState.IcoMode = true;
     for (auto _ : state) {
         state.PauseTiming();
         w.form->ScanDirectory("c:\\" + big);
@@ -321,7 +320,7 @@ void BM_FolderSwitches(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < switches; ++i) {
             const std::string& name = names[static_cast<size_t>(i) % names.size()];
-            IcoMode = name != "bitmaps";
+            w.form->AppState.IcoMode = name != "bitmaps";
             w.form->ScanDirectory("c:\\" + name);
             if (i == static_cast<int>(names.size()) * 2 - 1) {
                 firstRss = ResidentMiB();
@@ -333,7 +332,7 @@ void BM_FolderSwitches(benchmark::State& state)
         lastRss = ResidentMiB();
         lastArenas = Arenas();
     }
-    IcoMode = true;
+    w.form->AppState.IcoMode = true;
     w.form->ScanDirectory("c:\\empty");
     state.counters["MiB_first"] = firstRss;
     state.counters["MiB_half"] = midRss;

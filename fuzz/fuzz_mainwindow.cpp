@@ -120,12 +120,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     WriteFile(g_root + "/pixmorph.ini", data, size);
-    // Every run starts where the program does: c:\ current, the flags as the main block has them.
+    // Every run starts where the program does: c:\ current, and a window of its own state.
     ChDir("C:\\");
-    IcoMode = true;
-    FirstScanDone = false;
-    DirEventsOn = false;
-    CreateApplicationObjects();
 
     auto* form = new TMainForm(g_app);
     const TIniFile settings(HostPath{g_root + "/pixmorph.ini"});
@@ -138,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     form->Show();
     g_app->ProcessMessages();
-    if (IcoMode != settings.ReadBool("General", "Icons", true) || !DirEventsOn)
+    if (form->AppState.IcoMode != settings.ReadBool("General", "Icons", true) || !form->AppState.DirEventsOn)
         std::abort();
-    if (Catalogue && form->FileCount != Catalogue->Count())
+    if (form->AppState.Catalogue && form->FileCount != form->AppState.Catalogue->Count())
         std::abort();
 
     form->Close();

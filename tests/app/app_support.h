@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the main window's tests: a temporary tree mapped as drive c: through PIXMORPH_DRIVES,
-// a settings file beside it (pointed to by the settings-path hook), the application objects, and
-// the main window shown under the offscreen platform.
+// a settings file beside it (pointed to by the settings-path hook), and the main window shown
+// under the offscreen platform.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QApplication>
@@ -53,9 +53,6 @@ struct MainFormFixture : ::testing::Test {
         ReloadDriveTable();
         ChDir("C:\\");
         SetSettingsPathOverride(tmp / "pixmorph.ini");
-        IcoMode = true;
-        FirstScanDone = false;
-        DirEventsOn = false;
     }
     void TearDown() override
     {
@@ -73,13 +70,9 @@ struct MainFormFixture : ::testing::Test {
 
     void Settings(const std::string& text) { tmp.write("pixmorph.ini", text); }
 
-    // The main block's steps: the application objects, then the window, shown.
+    // The main block's step: the window, made (with its own catalogue and flags) and shown.
     void Start()
     {
-        // As in a fresh process: the tree's notifications count only from the window's show step,
-        // also when a test starts the window again.
-        DirEventsOn = false;
-        CreateApplicationObjects();
         form = new TMainForm(&App());
         ShowAndWait(form);
     }
@@ -96,8 +89,8 @@ struct MainFormFixture : ::testing::Test {
     std::vector<std::string> Names() const
     {
         std::vector<std::string> out;
-        for (int i = 0; Catalogue && i < Catalogue->Count(); ++i)
-            out.push_back(Catalogue->Name(i));
+        for (int i = 0; form && form->AppState.Catalogue && i < form->AppState.Catalogue->Count(); ++i)
+            out.push_back(form->AppState.Catalogue->Name(i));
         return out;
     }
 };

@@ -141,7 +141,7 @@ TEST_F(CommandsFixture, ModeButtonRescansForBitmapsAndBackForIcons)
 
     ClickBar(1);
     EXPECT_TRUE(form->Ks->Button(1)->Down());
-    EXPECT_FALSE(IcoMode);
+    EXPECT_FALSE(form->AppState.IcoMode);
     EXPECT_FALSE(form->CopyBmp->Enabled());
     EXPECT_EQ(Names(), std::vector<std::string>{"Cat"});
     EXPECT_EQ(Status(), "  1 BMP files in c:\\icons");
@@ -149,7 +149,7 @@ TEST_F(CommandsFixture, ModeButtonRescansForBitmapsAndBackForIcons)
 
     ClickBar(1);
     EXPECT_FALSE(form->Ks->Button(1)->Down());
-    EXPECT_TRUE(IcoMode);
+    EXPECT_TRUE(form->AppState.IcoMode);
     EXPECT_TRUE(form->CopyBmp->Enabled());
     EXPECT_EQ(Names(), (std::vector<std::string>{"Apple", "Bird"}));
     EXPECT_EQ(Status(), "  2 ICO files in c:\\icons");
@@ -240,8 +240,8 @@ TEST_F(CommandsFixture, CloseButtonEndsTheProgram)
             QTimer::singleShot(5000, [] { _exit(4); });
             App().Run();
             // The close step released the application's objects; the window is gone from the screen.
-            const bool closed =
-                Catalogue == nullptr && RenderBitmap == nullptr && !FrameOf(form)->isVisible();
+            const bool closed = form->AppState.Catalogue == nullptr &&
+                                form->AppState.RenderBitmap == nullptr && !FrameOf(form)->isVisible();
             _exit(closed ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");

@@ -265,10 +265,11 @@ TEST_F(ConversionFixture, GlyphFilesMatchTheFormatWorkedOutByHand)
     for (const IconCase& c : cases)
         files.push_back({std::string(c.name) + ".ico", c.file});
     StartWith(files);
-    ASSERT_EQ(Catalogue->Count(), static_cast<int>(cases.size()));
-    for (int i = 0; i < Catalogue->Count(); ++i) {
-        const auto& c = *std::find_if(cases.begin(), cases.end(),
-                                      [&](const IconCase& k) { return Catalogue->Name(i) == k.name; });
+    ASSERT_EQ(form->AppState.Catalogue->Count(), static_cast<int>(cases.size()));
+    for (int i = 0; i < form->AppState.Catalogue->Count(); ++i) {
+        const auto& c = *std::find_if(cases.begin(), cases.end(), [&](const IconCase& k) {
+            return form->AppState.Catalogue->Name(i) == k.name;
+        });
         SCOPED_TRACE(c.name);
         form->SelectCell(i);
         EXPECT_EQ(Convert(std::string("a") + c.name), BmpFile(Glyph(c.render, 32, 32), 32, 32));
@@ -277,7 +278,7 @@ TEST_F(ConversionFixture, GlyphFilesMatchTheFormatWorkedOutByHand)
     SetGlyphSize(16, 24);
     EXPECT_EQ(form->GlyphSize->Caption(), "16 x 24");
     const IconCase& four = cases[1];
-    form->SelectCell(Catalogue->IndexOf("four"));
+    form->SelectCell(form->AppState.Catalogue->IndexOf("four"));
     EXPECT_EQ(Convert("small"), BmpFile(Glyph(four.render, 16, 24), 16, 24));
 }
 
@@ -473,7 +474,7 @@ TEST_F(ConversionFixture, MainWindowAndBatchConverterWriteTheSameFiles)
         ASSERT_EQ(RunConvert(args, {out, err}), ExitConverted) << err.str();
         for (const IconCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + size);
-            form->SelectCell(Catalogue->IndexOf(c.name));
+            form->SelectCell(form->AppState.Catalogue->IndexOf(c.name));
             const std::string name = std::string(c.name) + std::to_string(w) + "x" + std::to_string(h);
             EXPECT_EQ(Convert(name), testutil::readFile(tmp / ("batch" + size + "/" + c.name + ".bmp")));
         }
@@ -513,7 +514,7 @@ TEST_F(ConversionFixture, ConvertDoesNothingWhileAScanRuns)
     int loaded = 0;
     QTimer::singleShot(0, [&] {
         midScan = form->Scanning();
-        loaded = Catalogue->Count();
+        loaded = form->AppState.Catalogue->Count();
         Click("CopyBmp");
     });
     form->ScanDirectory("c:\\many");

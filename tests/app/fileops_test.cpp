@@ -143,7 +143,7 @@ protected:
     // The window's active control is the one that has the keyboard focus while it is active.
     TWinControl* Grid() const { return form->Grid; }
     TWinControl* Tree() const { return form->SrcDir; }
-    uint32_t Rendered() const { return RenderBitmap->ScanLine(16)[16] & 0xFFFFFF; }
+    uint32_t Rendered() const { return form->AppState.RenderBitmap->ScanLine(16)[16] & 0xFFFFFF; }
     std::vector<uint8_t> Bytes(const std::string& rel) const { return testutil::readFile(tmp / rel); }
 };
 
@@ -347,7 +347,7 @@ TEST_F(FileOpsFixture, DeleteMovesBackOnlyFromTheLastEntry)
         EXPECT_EQ(question.text, "Delete " + names[static_cast<size_t>(c.deleted)] + "?");
         EXPECT_FALSE(testutil::fileExists(tmp / ("c/icons/" + names[static_cast<size_t>(c.deleted)])));
         EXPECT_EQ(form->FileCount, c.entries - 1);
-        EXPECT_EQ(Catalogue->Count(), c.entries - 1);
+        EXPECT_EQ(form->AppState.Catalogue->Count(), c.entries - 1);
         EXPECT_EQ(form->Grid->Col(), c.col);
         EXPECT_EQ(form->Grid->Row(), c.row);
         EXPECT_EQ(form->Grid->RowCount(), c.entries / 5 + 1);
@@ -412,7 +412,7 @@ TEST_F(FileOpsFixture, CopyAndDeleteNameTheEntrysOwnFile)
                 dir->write(folder + "/" + c.files[i], IconBytes(static_cast<int>(i)));
             Settings("[General]\nSrcDirectory=d:\\\n");
             Start();
-            ASSERT_EQ(Catalogue->Count(), 1) << Status();
+            ASSERT_EQ(form->AppState.Catalogue->Count(), 1) << Status();
             // The file whose image the entry shows.
             size_t shown = c.files.size();
             for (size_t i = 0; i < c.files.size(); ++i)
@@ -420,7 +420,7 @@ TEST_F(FileOpsFixture, CopyAndDeleteNameTheEntrysOwnFile)
                     shown = i;
             ASSERT_LT(shown, c.files.size());
             const std::string& file = c.files[shown];
-            const std::string name = Catalogue->Name(0);
+            const std::string name = form->AppState.Catalogue->Name(0);
 
             // The copy keeps the entry's name with the mode's extension.
             Box info;

@@ -44,7 +44,7 @@ TEST_F(StartupFixture, SettingsDecideWindowPositionModeAndHints)
         Start();
         EXPECT_EQ(form->Left(), c.left);
         EXPECT_EQ(form->Top(), c.top);
-        EXPECT_EQ(IcoMode, c.icoMode);
+        EXPECT_EQ(form->AppState.IcoMode, c.icoMode);
         EXPECT_EQ(form->Ks->Button(1)->Down(), !c.icoMode);
         EXPECT_EQ(form->Ks->Button(3)->Down(), c.hints);
         EXPECT_EQ(Application->ShowHint(), c.hints);
@@ -83,7 +83,6 @@ TEST_F(StartupFixture, DirectoriesAreCutTo79Characters)
 {
     const std::string longDir = "c:\\" + std::string(97, 'x');
     Settings("[General]\nSrcDirectory=" + longDir + "\nDestDirectory=" + longDir + "\n");
-    CreateApplicationObjects();
     form = new TMainForm(&App()); // the create step alone: no show, no scan
     EXPECT_EQ(form->SourceDir, longDir.substr(0, 79));
     EXPECT_EQ(form->DestDir, longDir.substr(0, 79));
@@ -139,10 +138,10 @@ TEST_F(StartupFixture, ScanListsIconsInNameOrderAndReportsCount)
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "b", "c"}));
     EXPECT_EQ(form->FileCount, 3);
     EXPECT_EQ(Status(), "  3 ICO files in c:\\icons");
-    EXPECT_TRUE(FirstScanDone);
-    EXPECT_TRUE(DirEventsOn);
+    EXPECT_TRUE(form->AppState.FirstScanDone);
+    EXPECT_TRUE(form->AppState.DirEventsOn);
     // Each entry keeps its real file.
-    EXPECT_EQ(Catalogue->Entry(0).HostPath, tmp / "c/icons/A.ico");
+    EXPECT_EQ(form->AppState.Catalogue->Entry(0).HostPath, tmp / "c/icons/A.ico");
 
     // A second scan of the same directory: the progress counts the entries as they come, and the
     // catalogue is the same again.
@@ -210,11 +209,11 @@ TEST_F(StartupFixture, NamesBeforeTheFirstDotMakeOneEntry)
     tmp.write("c/icons/zed.x.y.ico", SolidIcon(0xFF0000FF));
     Settings("[General]\nSrcDirectory=c:\\icons\n");
     Start();
-    ASSERT_EQ(Catalogue->Count(), 2);
-    EXPECT_EQ(Catalogue->Name(1), "zed");
-    EXPECT_TRUE(SameText(Catalogue->Name(0), "logo"));
+    ASSERT_EQ(form->AppState.Catalogue->Count(), 2);
+    EXPECT_EQ(form->AppState.Catalogue->Name(1), "zed");
+    EXPECT_TRUE(SameText(form->AppState.Catalogue->Name(0), "logo"));
     // The entry holds the image of whichever file came last, and that file's real path.
-    const std::string host = Catalogue->Entry(0).HostPath;
+    const std::string host = form->AppState.Catalogue->Entry(0).HostPath;
     EXPECT_TRUE(host == tmp / "c/icons/Logo.ico" || host == tmp / "c/icons/LOGO.ICO" ||
                 host == tmp / "c/icons/logo.v2.ico")
         << host;
@@ -229,7 +228,7 @@ TEST_F(StartupFixture, BitmapModeKeepsSizeHeadAndThumbnailOnly)
     Start();
     ASSERT_EQ(Names(), std::vector<std::string>{"big"});
     EXPECT_EQ(Status(), "  1 BMP files in c:\\icons");
-    auto* entry = dynamic_cast<TCatalogueBitmap*>(Catalogue->Image(0));
+    auto* entry = dynamic_cast<TCatalogueBitmap*>(form->AppState.Catalogue->Image(0));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->Width(), 48);
     EXPECT_EQ(entry->Height(), 48);
@@ -309,7 +308,7 @@ TEST_F(StartupFixture, ModeButtonDuringAScanTakesOverWithTheOtherKind)
         workersAfter = TLoadAhead::RunningWorkers();
     });
     form->ScanDirectory("c:\\many");
-    EXPECT_FALSE(IcoMode);
+    EXPECT_FALSE(form->AppState.IcoMode);
     EXPECT_EQ(workersAfter, 0);
     EXPECT_EQ(Names(), std::vector<std::string>{"pic"});
     EXPECT_EQ(Status(), "  1 BMP files in c:\\many");
@@ -360,8 +359,8 @@ TEST_F(StartupFixture, NamesEqualInAnyLetterCaseMakeOneEntry)
     form->ScanDirectory("c:\\sorted");
     EXPECT_EQ(Names(), (std::vector<std::string>{"apple", "eclair", "Éclair", "ecru", "oboe", "Ödön", "ösel",
                                                  "Zebra", "Ωmega"}));
-    EXPECT_EQ(Catalogue->IndexOf("ÉCLAIR"), 2);
-    EXPECT_EQ(Catalogue->IndexOf("eclairs"), -1);
+    EXPECT_EQ(form->AppState.Catalogue->IndexOf("ÉCLAIR"), 2);
+    EXPECT_EQ(form->AppState.Catalogue->IndexOf("eclairs"), -1);
 }
 
 TEST_F(StartupFixture, TreeClickDuringAScanComparesWithTheDirectoryBeingScanned)
@@ -401,8 +400,8 @@ TEST_F(StartupFixture, ClosingDuringAScanStopsItBeforeTheCatalogueGoes)
     form->ScanDirectory("c:\\many");
     EXPECT_TRUE(closedMidScan);
     EXPECT_EQ(workersAfter, 0);
-    EXPECT_EQ(Catalogue, nullptr);
-    EXPECT_EQ(RenderBitmap, nullptr);
+    EXPECT_EQ(form->AppState.Catalogue, nullptr);
+    EXPECT_EQ(form->AppState.RenderBitmap, nullptr);
     EXPECT_FALSE(form->Scanning());
 }
 
@@ -461,8 +460,6 @@ TEST_F(StartupFixture, CommandLinePathOpensInPlaceOfTheSavedDirectory)
         ReloadDriveTable();
         ChDir("C:\\");
         SetStartArgument(k.path);
-        IcoMode = true;
-        FirstScanDone = DirEventsOn = false;
         std::string error;
         if (!k.error.empty()) {
             WhenDialog("Error", [&error](TForm* f) {
@@ -474,8 +471,8 @@ TEST_F(StartupFixture, CommandLinePathOpensInPlaceOfTheSavedDirectory)
         SetStartArgument(std::nullopt);
         EXPECT_EQ(error, k.error);
         EXPECT_EQ(form->SourceDir, k.sourceDir);
-        EXPECT_EQ(IcoMode, k.icoMode);
-        ASSERT_GT(Catalogue->Count(), k.cell);
+        EXPECT_EQ(form->AppState.IcoMode, k.icoMode);
+        ASSERT_GT(form->AppState.Catalogue->Count(), k.cell);
         EXPECT_EQ(form->CellIndex(form->Grid->Col(), form->Grid->Row()), k.cell);
         EXPECT_EQ(Status().substr(Status().rfind(' ') + 1), k.sourceDir);
         CloseForm();
