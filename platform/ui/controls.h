@@ -426,6 +426,13 @@ public:
 
 protected:
     TCanvas* PaintCanvas() override { return Canvas(); }
+    // A control that draws its focus repaints when the focus comes and when it goes.
+    void SetPaintsFocus(bool v) { paintsFocus_ = v; }
+    void DoEnter() override;
+    void DoExit() override;
+
+private:
+    bool paintsFocus_ = false;
 };
 
 // A control without a window of its own: never focused, always below its windowed siblings.

@@ -27,6 +27,7 @@ TDrawGrid::TDrawGrid(TComponent* owner) : TCustomControl(owner), fixedColor_(clB
     rowHeights_.assign(5, defaultRowHeight_);
     SetBounds(0, 0, 320, 120);
     SetTabStop(true);
+    SetPaintsFocus(true);
     SetColor(clWindow);
     // Clicks come from moves of the current cell, not from the bare mouse release.
     SetControlStyle((ControlStyle() & ~csClickEvents) | csOpaque);
@@ -755,18 +756,6 @@ void TDrawGrid::WndProc(TMessage& msg)
         return;
     }
     TCustomControl::WndProc(msg);
-}
-
-void TDrawGrid::DoEnter()
-{
-    Invalidate();
-    TCustomControl::DoEnter();
-}
-
-void TDrawGrid::DoExit()
-{
-    Invalidate();
-    TCustomControl::DoExit();
 }
 
 // Registration ------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@ TListBox::TListBox(TComponent* owner) : TCustomControl(owner), items_(std::make_
     SetBounds(Left(), Top(), 121, 97);
     SetColor(clWindow);
     SetTabStop(true);
+    SetPaintsFocus(true);
     SetControlStyle(ControlStyle() | csOpaque);
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
 }
@@ -376,18 +377,6 @@ void TListBox::KeyPress(char& key)
     key = 0;
 }
 
-void TListBox::DoEnter()
-{
-    Invalidate();
-    TCustomControl::DoEnter();
-}
-
-void TListBox::DoExit()
-{
-    Invalidate();
-    TCustomControl::DoExit();
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner), items_(std::make_unique<TStringList>())
@@ -395,6 +384,7 @@ TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner), items_(std::mak
     SetBounds(Left(), Top(), 145, 24);
     SetColor(clWindow);
     SetTabStop(true);
+    SetPaintsFocus(true);
     SetControlStyle(ControlStyle() | csOpaque);
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
 }
@@ -599,16 +589,9 @@ void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     TCustomControl::MouseDown(button, shift, x, y);
 }
 
-void TComboBox::DoEnter()
-{
-    Invalidate();
-    TCustomControl::DoEnter();
-}
-
 void TComboBox::DoExit()
 {
     SetDroppedDown(false);
-    Invalidate();
     TCustomControl::DoExit();
 }
 

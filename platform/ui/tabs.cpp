@@ -17,6 +17,7 @@ TTabSet::TTabSet(TComponent* owner)
 {
     SetBounds(0, 0, 185, 21);
     SetTabStop(true);
+    SetPaintsFocus(true);
     // Clicks follow changes of the selected tab, not the bare mouse release.
     SetControlStyle(ControlStyle() & ~csClickEvents);
     tabs_->OnChange = [this](TObject*) { TabsChanged(); };

@@ -59,16 +59,6 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(Word& key, TShiftState shift) override;
     LRESULT GetDialogCode() override { return DLGC_WANTARROWS; }
-    void DoEnter() override
-    {
-        Invalidate();
-        TCustomControl::DoEnter();
-    }
-    void DoExit() override
-    {
-        Invalidate();
-        TCustomControl::DoExit();
-    }
 
 private:
     void TabsChanged();

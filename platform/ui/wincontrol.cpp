@@ -399,6 +399,20 @@ void TWinControl::DoExit()
 TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 TCustomControl::~TCustomControl() = default;
 
+void TCustomControl::DoEnter()
+{
+    if (paintsFocus_)
+        Invalidate();
+    TWinControl::DoEnter();
+}
+
+void TCustomControl::DoExit()
+{
+    if (paintsFocus_)
+        Invalidate();
+    TWinControl::DoExit();
+}
+
 TCanvas* TCustomControl::Canvas() const
 {
     widget_->EnsureBuffer();
