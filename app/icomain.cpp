@@ -3,7 +3,7 @@
 #include <chrono>
 #include <deque>
 #include "app/catalogue_bitmap.h"
-#include "app/formpart.h"
+#include "platform/ui/formpart.h"
 #include "app/loadahead.h"
 #include "app/mygrid.h"
 #include "app/render/glyph.h"

@@ -128,7 +128,7 @@ public:
     // The end of the show step: the pop-up's lines and place, the handles on the test button.
     void ShowStepCommands();
     // Button is a TCaptionButton.
-    void KsButtonClick(int Button);
+    void KsButtonClick(TCaptionButton Button);
     void ShowAboutAt(int x, int y);
     void TestButtonClick(TObject* Sender);
     void Rb1Click(TObject* Sender);

@@ -3,7 +3,7 @@
 // handles and their size label) and the way to the about box.
 #include <string>
 #include "app/aboutme.h"
-#include "app/formpart.h"
+#include "platform/ui/formpart.h"
 #include "app/icomain.h"
 #include "controls/handles.h"
 #include "help/troppop.h"
@@ -42,7 +42,9 @@ constexpr int kAboutOffset = 50;
 
 void RegisterCommandHandlers(TMainForm& form)
 {
-    form.Handlers.Add("KsButtonClick", &form, &TMainForm::KsButtonClick);
+    // The caption bar gives the number of a slot; the window knows its buttons by name.
+    form.Handlers.AddFunction<void(int)>(
+        "KsButtonClick", [&form](int number) { form.KsButtonClick(static_cast<TCaptionButton>(number)); });
     form.Handlers.Add("TestButtonClick", &form, &TMainForm::TestButtonClick);
     form.Handlers.Add("Rb1Click", &form, &TMainForm::Rb1Click);
     form.Handlers.Add("BtnTextClick", &form, &TMainForm::BtnTextClick);
@@ -70,7 +72,7 @@ void TMainForm::ShowStepCommands()
     Rb1->SetChecked(true);
 }
 
-void TMainForm::KsButtonClick(int Button)
+void TMainForm::KsButtonClick(TCaptionButton Button)
 {
     switch (Button) {
     case cbBitmapMode: // the toggle has flipped already
