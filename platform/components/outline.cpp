@@ -1048,9 +1048,9 @@ void TMyCustomOutline::PaintHorzScrollBar()
     const TRect left = Rect(bar.Left, bar.Top, std::min(bar.Right, bar.Left + w), bar.Bottom);
     const TRect right = Rect(std::max(bar.Left, bar.Right - w), bar.Top, bar.Right, bar.Bottom);
     DrawButtonFrame(c, left, false, false);
-    components::DrawSideArrow(c, left, -1, clBtnText);
+    DrawSideArrow(c, left, -1, clBtnText);
     DrawButtonFrame(c, right, false, false);
-    components::DrawSideArrow(c, right, 1, clBtnText);
+    DrawSideArrow(c, right, 1, clBtnText);
     DrawButtonFrame(c, HorzScrollThumb(), false, false);
 }
 
