@@ -338,12 +338,8 @@ void TDirTree::KeyPress(char& key)
 
 void TDirTree::UpdateDirLabel()
 {
-    if (!dirLabel_)
-        return;
-    const int width = dirLabel_->AutoSize() ? Width() : dirLabel_->Width();
-    TCanvas& canvas = *dirLabel_->Canvas();
-    canvas.SetFont(*dirLabel_->Font());
-    dirLabel_->SetCaption(MinimizeName(directory_, canvas, width));
+    if (dirLabel_)
+        ShowDirInLabel(*dirLabel_, directory_, Width());
 }
 
 void TDirTree::SetDirLabel(TLabel* label)
