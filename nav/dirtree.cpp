@@ -6,7 +6,6 @@
 #include "platform/dos/findfile.h"
 #include "platform/dos/shortstr.h"
 #include "platform/dos/unicase.h"
-#include "platform/graphics/canvas.h"
 #include "platform/ui/filectrl.h"
 #include "platform/ui/formreader.h"
 #include "platform/ui/stdctrls_label.h"
