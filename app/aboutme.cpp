@@ -1,6 +1,6 @@
 #include "app/aboutme.h"
 
-#include "app/formpart.h"
+#include "platform/ui/formpart.h"
 #include "controls/dtmisc.h"
 #include "platform/components/dslabel.h"
 #include "platform/ui/buttons.h"

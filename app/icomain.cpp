@@ -1,7 +1,7 @@
 #include "app/icomain.h"
 #include <algorithm>
 #include "app/aboutme.h"
-#include "app/formpart.h"
+#include "platform/ui/formpart.h"
 #include "app/mygrid.h"
 #include "app/render/glyph.h"
 #include "app/utils.h"
@@ -44,7 +44,9 @@ TMainForm::TMainForm(TComponent* owner) : TForm(owner), scan_(*this), fileOps_(*
     Handlers.Add("CopyIconClick", this, &TMainForm::CopyIconClick);
     Handlers.Add("DeleteButtonClick", this, &TMainForm::DeleteButtonClick);
     Handlers.Add("NewDirBtnClick", this, &TMainForm::NewDirBtnClick);
-    Handlers.Add("KsButtonClick", this, &TMainForm::KsButtonClick);
+    // The caption bar gives the number of a slot; the window knows its buttons by name.
+    Handlers.AddFunction<void(int)>(
+        "KsButtonClick", [this](int number) { KsButtonClick(static_cast<TCaptionButton>(number)); });
     Handlers.Add("TestButtonClick", this, &TMainForm::TestButtonClick);
     Handlers.Add("Rb1Click", this, &TMainForm::Rb1Click);
     Handlers.Add("BtnTextClick", this, &TMainForm::BtnTextClick);
@@ -433,7 +435,7 @@ void TMainForm::NewDirBtnClick(TObject*)
 
 // The command surface ----------------------------------------------------------------------------
 
-void TMainForm::KsButtonClick(int Button)
+void TMainForm::KsButtonClick(TCaptionButton Button)
 {
     commands_.CaptionButton(Button);
 }

@@ -122,8 +122,7 @@ public:
     // the about box.
     TStretchHandle* Sizer = nullptr;
     TRopWin* PopWin = nullptr;
-    // Button is a TCaptionButton.
-    void KsButtonClick(int Button);
+    void KsButtonClick(TCaptionButton Button);
     void ShowAboutAt(int x, int y);
     void TestButtonClick(TObject* Sender);
     void Rb1Click(TObject* Sender);

@@ -50,7 +50,7 @@ void TMainCommands::ShowStep()
     form_.Rb1->SetChecked(true);
 }
 
-void TMainCommands::CaptionButton(int button)
+void TMainCommands::CaptionButton(TCaptionButton button)
 {
     switch (button) {
     case cbBitmapMode: // the toggle has flipped already

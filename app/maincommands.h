@@ -4,6 +4,7 @@
 // handles and their size label) and the way to the about box.
 
 class TMainForm;
+enum TCaptionButton : int;
 
 class TMainCommands {
 public:
@@ -11,8 +12,7 @@ public:
 
     // The end of the show step: the pop-up's lines and place, the handles on the test button.
     void ShowStep();
-    // button is a TCaptionButton.
-    void CaptionButton(int button);
+    void CaptionButton(TCaptionButton button);
     // The about box beside the window.
     void ShowAbout();
     // The test button's glyph goes where the checked radio button says.

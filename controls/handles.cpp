@@ -16,18 +16,6 @@ constexpr int ExtraSize = 5;
 constexpr int MinSize = 5;
 constexpr int SquareSize = 5;
 
-enum Part : uint8_t {
-    ptBody,
-    ptTopLeft,
-    ptTopRight,
-    ptBottomLeft,
-    ptBottomRight,
-    ptTopMiddle,
-    ptLeftMiddle,
-    ptBottomMiddle,
-    ptRightMiddle,
-};
-
 int16_t Narrow(int v)
 {
     return static_cast<int16_t>(v);
@@ -315,7 +303,7 @@ void TStretchHandle::MouseDown(TMouseButton button, TShiftState shift, int x, in
 void TStretchHandle::MouseMove(TShiftState shift, int x, int y)
 {
     TCursor cursor = DragCursor();
-    uint8_t part = ptBody;
+    Part part = ptBody;
     if (!OtherHandlePresent()) {
         // A zone tested later wins over one tested earlier where they overlap.
         const int w = ClientWidth(), h = ClientHeight();

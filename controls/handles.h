@@ -77,6 +77,19 @@ protected:
     LRESULT GetDialogCode() override { return DLGC_WANTARROWS; }
 
 private:
+    // What the pointer holds: the handle's body or one of its eight squares.
+    enum Part : uint8_t {
+        ptBody,
+        ptTopLeft,
+        ptTopRight,
+        ptBottomLeft,
+        ptBottomRight,
+        ptTopMiddle,
+        ptLeftMiddle,
+        ptBottomMiddle,
+        ptRightMiddle,
+    };
+
     void Snap(int& x, int& y) const;
     void Clamp(int& x, int& y) const;
     // The handle's bounds for the pointer at (x, y) with the part that was grabbed.
@@ -86,7 +99,7 @@ private:
     void MoveOtherHandles(int dx, int dy);
 
     TPoint dragStart_;
-    uint8_t dragPart_ = 0;
+    Part dragPart_ = ptBody;
     bool dragging_ = false;
     TOutlineRect outlineRect_;
     bool locked_ = false;

@@ -1,6 +1,7 @@
 #include "help/ropwin.h"
 
 #include "platform/graphics/bitmap.h"
+#include "platform/ui/formpart.h"
 #include "platform/ui/formreader.h"
 #include "platform/ui/winapi.h"
 
@@ -36,7 +37,7 @@ TRopInst::TRopInst(TComponent* owner) : TForm(owner)
     Handlers.Add("FormPaint", this, &TRopInst::FormPaint);
     Handlers.Add("Timer1Timer", this, &TRopInst::Timer1Timer);
     ReadDefinition("ropwin");
-    Timer1 = dynamic_cast<TTimer*>(FindComponent("Timer1"));
+    Timer1 = FormPart<TTimer>(*this, "Timer1", "instruction pop-up");
 }
 
 TRopInst::~TRopInst() = default;
@@ -101,7 +102,7 @@ void TRopInst::PlaceWindow()
     const int x = PopX != 0 ? PopX : (cx - w) / 2;
     const int y = PopY != 0 ? PopY : (cy - h) / 2;
     SetBounds(x, y, w + 40, h + 30);
-    if (PopTimeClose > 0 && Timer1) {
+    if (PopTimeClose > 0) {
         Timer1->SetInterval(PopTimeClose);
         Timer1->SetEnabled(true);
     }
@@ -155,8 +156,7 @@ void TRopInst::FormMouseDown(TObject*, TMouseButton, TShiftState, int, int)
 
 void TRopInst::Timer1Timer(TObject*)
 {
-    if (Timer1)
-        Timer1->SetEnabled(false);
+    Timer1->SetEnabled(false);
     Close();
 }
 

@@ -6,7 +6,6 @@
 #include "platform/dos/findfile.h"
 #include "platform/dos/shortstr.h"
 #include "platform/dos/unicase.h"
-#include "platform/graphics/canvas.h"
 #include "platform/ui/filectrl.h"
 #include "platform/ui/formreader.h"
 #include "platform/ui/stdctrls_label.h"
@@ -338,12 +337,8 @@ void TDirTree::KeyPress(char& key)
 
 void TDirTree::UpdateDirLabel()
 {
-    if (!dirLabel_)
-        return;
-    const int width = dirLabel_->AutoSize() ? Width() : dirLabel_->Width();
-    TCanvas& canvas = *dirLabel_->Canvas();
-    canvas.SetFont(*dirLabel_->Font());
-    dirLabel_->SetCaption(MinimizeName(directory_, canvas, width));
+    if (dirLabel_)
+        ShowDirInLabel(*dirLabel_, directory_, Width());
 }
 
 void TDirTree::SetDirLabel(TLabel* label)

@@ -24,14 +24,4 @@ void DrawArrow(TCanvas& canvas, const TRect& r, int dy, TColor color)
     }
 }
 
-void DrawSideArrow(TCanvas& canvas, const TRect& r, int dx, TColor color)
-{
-    const int cx = (r.Left + r.Right) / 2;
-    const int cy = (r.Top + r.Bottom) / 2;
-    for (int i = 0; i < 4; ++i) {
-        const int x = dx < 0 ? cx - 2 + i : cx + 1 - i;
-        Line(canvas, x, cy - i, x, cy + i, color);
-    }
-}
-
 } // namespace components

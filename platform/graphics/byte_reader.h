@@ -64,9 +64,11 @@ private:
 using U16LE = TInt<uint16_t>;
 using U32LE = TInt<uint32_t>;
 using I32LE = TInt<int32_t>;
+using U16BE = TInt<uint16_t, true>;
 using U32BE = TInt<uint32_t, true>;
 
-static_assert(sizeof(U16LE) == 2 && sizeof(U32LE) == 4 && sizeof(I32LE) == 4 && sizeof(U32BE) == 4);
+static_assert(sizeof(U16LE) == 2 && sizeof(U32LE) == 4 && sizeof(I32LE) == 4 && sizeof(U16BE) == 2 &&
+              sizeof(U32BE) == 4);
 static_assert(alignof(U32LE) == 1 && alignof(U32BE) == 1);
 
 // Whether count items of itemSize bytes each fit in `available` bytes, with no product formed

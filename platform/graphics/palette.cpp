@@ -1,5 +1,7 @@
 #include "platform/graphics/palette.h"
 #include <cstring>
+#include <optional>
+#include "platform/graphics/byte_reader.h"
 
 int TPaletteObject::NearestIndex(uint32_t rgb) const
 {
@@ -25,19 +27,37 @@ HPALETTE CreatePalette(const TLogPalette& record)
     return new TPaletteObject(record.palPalEntry);
 }
 
+namespace {
+// A logical palette as it lies in a file: the version and the count, then the entries.
+struct RecordHead {
+    bytes::U16LE Version;
+    bytes::U16LE Count;
+};
+static_assert(sizeof(RecordHead) == 4);
+
+struct RecordEntry {
+    uint8_t Red, Green, Blue, Flags;
+};
+static_assert(sizeof(RecordEntry) == 4);
+} // namespace
+
 HPALETTE CreatePaletteFromRecord(const uint8_t* record, size_t size)
 {
-    if (!record || size < 4)
+    if (!record)
+        return nullptr;
+    bytes::TReader reader(record, size);
+    const std::optional<RecordHead> head = reader.Read<RecordHead>();
+    if (!head)
         return nullptr;
     TLogPalette lp;
-    lp.palVersion = static_cast<uint16_t>(record[0] | (record[1] << 8));
-    const size_t count = static_cast<size_t>(record[2] | (record[3] << 8));
-    if (count > (size - 4) / 4)
+    lp.palVersion = head->Version;
+    const size_t count = head->Count;
+    if (!reader.HasArray(count, sizeof(RecordEntry)))
         return nullptr;
     lp.palPalEntry.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* e = record + 4 + 4 * i;
-        lp.palPalEntry[i] = TPaletteEntry{e[0], e[1], e[2], e[3]};
+    for (TPaletteEntry& entry : lp.palPalEntry) {
+        const RecordEntry e = *reader.Read<RecordEntry>();
+        entry = TPaletteEntry{e.Red, e.Green, e.Blue, e.Flags};
     }
     return CreatePalette(lp);
 }

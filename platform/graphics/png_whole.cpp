@@ -14,6 +14,7 @@
 #include <zlib.h>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -27,10 +28,35 @@ namespace {
 constexpr uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint32_t MaxChunkLength = 0x7FFFFFFFu;
 
-uint32_t BE32(const uint8_t* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
+// A chunk's length and type, before its data and CRC.
+struct ChunkHead {
+    bytes::U32BE Length;
+    uint8_t Type[4];
+};
+static_assert(sizeof(ChunkHead) == 8);
+
+struct ImageHeader {
+    bytes::U32BE Width;
+    bytes::U32BE Height;
+    uint8_t Depth;
+    uint8_t Type;
+    uint8_t Compression;
+    uint8_t Filter;
+    uint8_t Interlace;
+};
+static_assert(sizeof(ImageHeader) == 13);
+
+struct PaletteEntry {
+    uint8_t Red, Green, Blue;
+};
+static_assert(sizeof(PaletteEntry) == 3);
+
+// The two bytes that open a zlib stream.
+struct ZlibHeader {
+    uint8_t Method;
+    uint8_t Flags;
+};
+static_assert(sizeof(ZlibHeader) == 2);
 
 bool Is(const uint8_t* type, const char (&name)[5])
 {
@@ -41,29 +67,35 @@ struct Chunk {
     const uint8_t* Type = nullptr;
     const uint8_t* Data = nullptr;
     uint32_t Length = 0;
+    bytes::TReader Body() const { return {Data, Length}; }
 };
 
 // The chunks libpng is handed: the critical ones and tRNS; the rest are passed over unread, as
 // pngrows::Rows passes them over.
 class Chunks {
 public:
-    Chunks(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    // The data begins with the signature.
+    Chunks(const uint8_t* data, size_t size) : reader_(data, size) { reader_.Skip(sizeof Signature); }
 
     // The next chunk handed on, whole and with its CRC right; false at the end of the data or
     // where the next chunk is not so.
     bool Next(Chunk& c)
     {
         for (;;) {
-            if (size_ - at_ < 12)
+            const std::optional<ChunkHead> head = reader_.Peek<ChunkHead>();
+            if (!head || !reader_.Has(12))
                 return false;
-            const uint32_t length = BE32(data_ + at_);
-            if (length > MaxChunkLength || length > size_ - at_ - 12)
+            const uint32_t length = head->Length;
+            if (length > MaxChunkLength)
                 return false;
-            const uint8_t* type = data_ + at_ + 4;
-            at_ += 12 + size_t{length};
+            std::optional<bytes::TReader> whole = reader_.Take(uint64_t{length} + 12);
+            if (!whole)
+                return false;
+            const uint8_t* type = whole->Data() + 4;
             if ((type[0] & 0x20) != 0 && !Is(type, "tRNS"))
                 continue;
-            if (crc32_z(0, type, size_t{length} + 4) != BE32(type + 4 + length))
+            whole->Skip(sizeof(ChunkHead) + length);
+            if (crc32_z(0, type, size_t{length} + 4) != whole->Read<bytes::U32BE>()->Get())
                 return false;
             c = {type, type + 4, length};
             return true;
@@ -71,9 +103,7 @@ public:
     }
 
 private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = sizeof Signature;
+    bytes::TReader reader_;
 };
 
 // One inflater a thread, kept and reset for each image. zlib inflates: it is what libpng
@@ -120,30 +150,30 @@ inline uint8_t PaethPredictor(int a, int b, int c)
     return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-void UnfilterScalar(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n,
+void UnfilterScalar(FilterType filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n,
                     size_t bpp)
 {
     const size_t lead = std::min(bpp, n);
     switch (filter) {
-    case 0:
+    case ftNone:
         std::memcpy(out, in, n);
         break;
-    case 1:
+    case ftSub:
         std::memcpy(out, in, lead);
         for (size_t i = bpp; i < n; ++i)
             out[i] = static_cast<uint8_t>(in[i] + out[i - bpp]);
         break;
-    case 2:
+    case ftUp:
         for (size_t i = 0; i < n; ++i)
             out[i] = static_cast<uint8_t>(in[i] + prev[i]);
         break;
-    case 3:
+    case ftAverage:
         for (size_t i = 0; i < lead; ++i)
             out[i] = static_cast<uint8_t>(in[i] + (prev[i] >> 1));
         for (size_t i = bpp; i < n; ++i)
             out[i] = static_cast<uint8_t>(in[i] + ((out[i - bpp] + prev[i]) >> 1));
         break;
-    default:
+    case ftPaeth:
         for (size_t i = 0; i < lead; ++i)
             out[i] = static_cast<uint8_t>(in[i] + prev[i]);
         for (size_t i = bpp; i < n; ++i)
@@ -173,11 +203,11 @@ inline __m128i Abs16(__m128i v)
 
 // 8-bit RGB and RGBA rows: n is a whole number of pixels.
 template <size_t Bpp>
-void UnfilterPixels(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n)
+void UnfilterPixels(FilterType filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n)
 {
     const __m128i zero = _mm_setzero_si128();
     switch (filter) {
-    case 1: {
+    case ftSub: {
         __m128i a = zero;
         for (size_t i = 0; i < n; i += Bpp) {
             a = _mm_add_epi8(a, Load<Bpp>(in + i));
@@ -185,7 +215,7 @@ void UnfilterPixels(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint
         }
         break;
     }
-    case 3: {
+    case ftAverage: {
         // The floor of the mean: the rounded-up mean less the odd bit.
         const __m128i one = _mm_set1_epi8(1);
         __m128i a = zero;
@@ -197,7 +227,7 @@ void UnfilterPixels(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint
         }
         break;
     }
-    case 4: {
+    case ftPaeth: {
         // In 16-bit lanes: p - a = b - c, p - b = a - c, p - c = (b - c) + (a - c). The pixel
         // to the left stays in 16-bit lanes, out of the way of the packing for the store.
         const __m128i low = _mm_set1_epi16(0xFF);
@@ -226,7 +256,7 @@ void UnfilterPixels(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint
 }
 #endif
 
-void Unfilter(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp)
+void Unfilter(FilterType filter, const uint8_t* in, const uint8_t* prev, uint8_t* out, size_t n, size_t bpp)
 {
 #if defined(__SSE2__)
     if (bpp == 4)
@@ -237,17 +267,17 @@ void Unfilter(uint8_t filter, const uint8_t* in, const uint8_t* prev, uint8_t* o
     UnfilterScalar(filter, in, prev, out, n, bpp);
 }
 
-int ChannelsOf(int colorType, int depth)
+int ChannelsOf(ColorType colorType, int depth)
 {
     switch (colorType) {
-    case 0:
+    case ctGrey:
         return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16 ? 1 : 0;
-    case 3:
+    case ctPalette:
         return depth == 1 || depth == 2 || depth == 4 || depth == 8 ? 1 : 0;
-    case 2:
-    case 4:
-    case 6:
-        return depth == 8 || depth == 16 ? (colorType == 2 ? 3 : colorType == 4 ? 2 : 4) : 0;
+    case ctRgb:
+    case ctGreyAlpha:
+    case ctRgba:
+        return depth == 8 || depth == 16 ? (colorType == ctRgb ? 3 : colorType == ctGreyAlpha ? 2 : 4) : 0;
     default:
         return 0;
     }
@@ -266,20 +296,21 @@ WholeImage::~WholeImage() = default;
 
 std::unique_ptr<WholeImage> WholeImage::Open(const uint8_t* data, size_t size)
 {
-    if (size < sizeof Signature || std::memcmp(data, Signature, sizeof Signature) != 0)
+    if (!bytes::TReader(data, size).StartsWith(Signature))
         return nullptr;
     Chunks chunks(data, size);
     Chunk c;
-    if (!chunks.Next(c) || !Is(c.Type, "IHDR") || c.Length != 13)
+    if (!chunks.Next(c) || !Is(c.Type, "IHDR") || c.Length != sizeof(ImageHeader))
         return nullptr;
-    const uint32_t w = BE32(c.Data);
-    const uint32_t h = BE32(c.Data + 4);
-    const int depth = c.Data[8];
-    const int type = c.Data[9];
+    const ImageHeader header = *c.Body().Peek<ImageHeader>();
+    const uint32_t w = header.Width;
+    const uint32_t h = header.Height;
+    const int depth = header.Depth;
+    const auto type = static_cast<ColorType>(header.Type);
     if (w == 0 || h == 0 || w > dib::MaxSide || h > dib::MaxSide || int64_t{w} * h > dib::MaxPixels)
         return nullptr;
     // Compression and filter method 0; interlaced images are left to libpng.
-    if (c.Data[10] != 0 || c.Data[11] != 0 || c.Data[12] != 0)
+    if (header.Compression != 0 || header.Filter != 0 || header.Interlace != 0)
         return nullptr;
     const int channels = ChannelsOf(type, depth);
     if (channels == 0)
@@ -303,7 +334,7 @@ std::unique_ptr<WholeImage> WholeImage::Open(const uint8_t* data, size_t size)
             break;
         if (Is(c.Type, "PLTE")) {
             const size_t entries = c.Length / 3;
-            const size_t most = type == 3 ? size_t{1} << depth : 256;
+            const size_t most = type == ctPalette ? size_t{1} << depth : 256;
             if (palette || trns || (type & 2) == 0 || c.Length % 3 != 0 || entries == 0 || entries > most)
                 return nullptr;
             palette = c.Data;
@@ -311,14 +342,15 @@ std::unique_ptr<WholeImage> WholeImage::Open(const uint8_t* data, size_t size)
         } else if (Is(c.Type, "tRNS")) {
             if (trns)
                 return nullptr;
-            if (type == 3) {
+            if (type == ctPalette) {
                 if (c.Length == 0 || c.Length > paletteSize)
                     return nullptr;
-            } else if (type == 0 || type == 2) {
-                if (c.Length != (type == 0 ? 2u : 6u))
+            } else if (type == ctGrey || type == ctRgb) {
+                if (c.Length != (type == ctGrey ? 2u : 6u))
                     return nullptr;
-                for (uint32_t i = 0; i < c.Length; i += 2)
-                    if (((uint32_t{c.Data[i]} << 8) | c.Data[i + 1]) > maxSample)
+                bytes::TReader samples = c.Body();
+                while (const std::optional<bytes::U16BE> sample = samples.Read<bytes::U16BE>())
+                    if (sample->Get() > maxSample)
                         return nullptr;
             } else {
                 return nullptr;
@@ -329,7 +361,7 @@ std::unique_ptr<WholeImage> WholeImage::Open(const uint8_t* data, size_t size)
             return nullptr;
         }
     }
-    if (type == 3 && !palette)
+    if (type == ctPalette && !palette)
         return nullptr;
 
     // The image data: IDAT chunks one after another, none larger than libpng takes one to be.
@@ -361,9 +393,10 @@ std::unique_ptr<WholeImage> WholeImage::Open(const uint8_t* data, size_t size)
         }
         z = gathered.data();
     }
-    const int window = z[0] >> 4;
-    if ((z[0] & 0x0F) != 8 || window > 7 || (window < 7 && (uint64_t{256} << window) < rawBytes) ||
-        (z[1] & 0x20) != 0 || ((uint32_t{z[0]} << 8) | z[1]) % 31 != 0)
+    const ZlibHeader zlib = *bytes::TReader(z, total).Peek<ZlibHeader>();
+    const int window = zlib.Method >> 4;
+    if ((zlib.Method & 0x0F) != 8 || window > 7 || (window < 7 && (uint64_t{256} << window) < rawBytes) ||
+        (zlib.Flags & 0x20) != 0 || ((uint32_t{zlib.Method} << 8) | zlib.Flags) % 31 != 0)
         return nullptr;
 
     thread_local Inflater inflater;
@@ -373,7 +406,7 @@ std::unique_ptr<WholeImage> WholeImage::Open(const uint8_t* data, size_t size)
         return nullptr;
     const size_t stride = static_cast<size_t>(rowBytes) + 1;
     for (size_t y = 0; y < h; ++y)
-        if (image->filtered_[y * stride] > 4)
+        if (image->filtered_[y * stride] > ftPaeth)
             return nullptr;
 
     image->width_ = static_cast<int>(w);
@@ -385,19 +418,21 @@ std::unique_ptr<WholeImage> WholeImage::Open(const uint8_t* data, size_t size)
     const size_t words = (image->rowBytes_ + 3) / 4;
     image->cur_.assign(words, 0);
     image->prev_.assign(words, 0);
-    if (type != 6 || depth != 8)
+    if (type != ctRgba || depth != 8)
         image->row_.assign(w, 0);
-    if (type == 3) {
+    if (type == ctPalette) {
         // Indices past the palette are black (libpng's palette has all 256 entries, the unused
         // ones zero), opaque past the alpha table.
         image->palette_.assign(256, Word(0, 0, 0, 255));
-        for (size_t i = 0; i < paletteSize; ++i)
-            image->palette_[i] =
-                Word(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2], i < trnsLength ? trns[i] : 255u);
+        bytes::TReader entries(palette, paletteSize * sizeof(PaletteEntry));
+        for (size_t i = 0; i < paletteSize; ++i) {
+            const PaletteEntry e = *entries.Read<PaletteEntry>();
+            image->palette_[i] = Word(e.Red, e.Green, e.Blue, i < trnsLength ? trns[i] : 255u);
+        }
     } else if (trns) {
         image->hasKey_ = true;
         for (size_t i = 0; i < trnsLength / 2; ++i)
-            image->key_[i] = static_cast<uint16_t>((trns[2 * i] << 8) | trns[2 * i + 1]);
+            image->key_[i] = static_cast<uint16_t>(Sample16(trns + 2 * i));
     }
     return image;
 }
@@ -406,11 +441,11 @@ void WholeImage::Convert(const uint8_t* raw, uint32_t* out) const
 {
     const auto w = static_cast<size_t>(width_);
     switch (colorType_) {
-    case 0:
+    case ctGrey:
         // A grey image's transparent grey is 0 altogether, as Qt's reader gave it; 16-bit
         // images keep the grey.
         for (size_t x = 0; x < w; ++x) {
-            const uint32_t s = depth_ == 16  ? (uint32_t{raw[2 * x]} << 8) | raw[2 * x + 1]
+            const uint32_t s = depth_ == 16  ? Sample16(raw + 2 * x)
                                : depth_ == 8 ? raw[x]
                                              : Packed(raw, x, depth_);
             const bool clear = hasKey_ && s == key_[0];
@@ -423,7 +458,7 @@ void WholeImage::Convert(const uint8_t* raw, uint32_t* out) const
             }
         }
         break;
-    case 2:
+    case ctRgb:
         if (depth_ == 8) {
             for (size_t x = 0; x < w; ++x, raw += 3) {
                 const bool clear = hasKey_ && raw[0] == key_[0] && raw[1] == key_[1] && raw[2] == key_[2];
@@ -431,24 +466,23 @@ void WholeImage::Convert(const uint8_t* raw, uint32_t* out) const
             }
         } else {
             for (size_t x = 0; x < w; ++x, raw += 6) {
-                const bool clear = hasKey_ && BE32(raw) >> 16 == key_[0] &&
-                                   ((uint32_t{raw[2]} << 8) | raw[3]) == key_[1] &&
-                                   ((uint32_t{raw[4]} << 8) | raw[5]) == key_[2];
+                const bool clear = hasKey_ && Sample16(raw) == key_[0] && Sample16(raw + 2) == key_[1] &&
+                                   Sample16(raw + 4) == key_[2];
                 out[x] = Word(To8(raw), To8(raw + 2), To8(raw + 4), clear ? 0 : 255);
             }
         }
         break;
-    case 3:
+    case ctPalette:
         for (size_t x = 0; x < w; ++x)
             out[x] = palette_[depth_ == 8 ? raw[x] : Packed(raw, x, depth_)];
         break;
-    case 4:
+    case ctGreyAlpha:
         for (size_t x = 0; x < w; ++x) {
             const uint32_t v = depth_ == 8 ? raw[2 * x] : To8(raw + 4 * x);
             out[x] = Word(v, v, v, depth_ == 8 ? raw[2 * x + 1] : To8(raw + 4 * x + 2));
         }
         break;
-    default: // 16-bit RGBA; 8-bit RGBA rows are the words already
+    case ctRgba: // 16-bit only; 8-bit RGBA rows are the words already
         for (size_t x = 0; x < w; ++x, raw += 8)
             out[x] = Word(To8(raw), To8(raw + 2), To8(raw + 4), To8(raw + 6));
         break;
@@ -461,7 +495,7 @@ const uint32_t* WholeImage::Row(int y)
     for (; next_ <= y; ++next_) {
         std::swap(cur_, prev_);
         const uint8_t* f = filtered_.get() + static_cast<size_t>(next_) * stride;
-        Unfilter(f[0], f + 1, reinterpret_cast<const uint8_t*>(prev_.data()),
+        Unfilter(static_cast<FilterType>(f[0]), f + 1, reinterpret_cast<const uint8_t*>(prev_.data()),
                  reinterpret_cast<uint8_t*>(cur_.data()), rowBytes_, static_cast<size_t>(bpp_));
     }
     if (row_.empty())

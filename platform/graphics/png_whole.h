@@ -6,8 +6,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
+#include "platform/graphics/byte_reader.h"
 
 namespace pngrows {
 
@@ -18,13 +20,27 @@ inline uint32_t Word(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
     return (a << 24) | (b << 16) | (g << 8) | r;
 }
 
+// A 16-bit sample of a row or a chunk, most significant byte first.
+inline uint32_t Sample16(const uint8_t* p)
+{
+    bytes::U16BE v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // A 16-bit sample (big-endian at p) to 8 bits as the 32-bit conversion of Qt's 16-bit formats
 // rounds, which the pixels of PNG entries have always followed: nearest, halves up.
 inline uint32_t To8(const uint8_t* p)
 {
-    const uint32_t v = (uint32_t{p[0]} << 8) | p[1];
+    const uint32_t v = Sample16(p);
     return (v + 128 - ((v + 128) >> 8)) >> 8;
 }
+
+// The colour types an image header names: 1 in them marks a palette, 2 colour, 4 alpha.
+enum ColorType : uint8_t { ctGrey = 0, ctRgb = 2, ctPalette = 3, ctGreyAlpha = 4, ctRgba = 6 };
+
+// The filter byte each row of the image data begins with.
+enum FilterType : uint8_t { ftNone, ftSub, ftUp, ftAverage, ftPaeth };
 
 // The largest image data (filter bytes included) inflated whole; beyond it libpng streams the
 // rows, so that a large image never costs its full size.
@@ -52,7 +68,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     int depth_ = 8;
-    int colorType_ = 6;
+    ColorType colorType_ = ctRgba;
     int bpp_ = 4; // bytes a pixel in the filter's sense: at least 1
     size_t rowBytes_ = 0;
     int next_ = 0;

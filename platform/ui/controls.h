@@ -423,9 +423,16 @@ public:
     // Valid while the control paints (bound to its window then); at other times it draws on the
     // control's back buffer, which the next paint shows.
     TCanvas* Canvas() const;
+    // A control that draws its focus repaints when the focus comes and when it goes.
+    void SetPaintsFocus(bool v) { paintsFocus_ = v; }
 
 protected:
     TCanvas* PaintCanvas() override { return Canvas(); }
+    void DoEnter() override;
+    void DoExit() override;
+
+private:
+    bool paintsFocus_ = false;
 };
 
 // A control without a window of its own: never focused, always below its windowed siblings.

@@ -25,6 +25,22 @@ void Frame3D(TCanvas& canvas, TRect& r, TColor topColor, TColor bottomColor, int
     canvas.SetBrush(saved);
 }
 
+void DrawSideArrow(TCanvas& canvas, const TRect& r, int dx, TColor color)
+{
+    const int cx = (r.Left + r.Right) / 2;
+    const int cy = (r.Top + r.Bottom) / 2;
+    canvas.Pen().SetStyle(psSolid);
+    canvas.Pen().SetWidth(1);
+    canvas.Pen().SetMode(pmCopy);
+    canvas.Pen().SetColor(color);
+    for (int i = 0; i < 4; ++i) {
+        const int x = dx < 0 ? cx - 2 + i : cx + 1 - i;
+        canvas.MoveTo(x, cy - i);
+        canvas.LineTo(x, cy + i);
+        canvas.SetPixel(x, cy + i, color); // LineTo leaves out its end point
+    }
+}
+
 TRect DrawButtonFrame(TCanvas& canvas, const TRect& r, bool pressed, bool isDefault)
 {
     TRect face = r;

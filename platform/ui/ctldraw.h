@@ -23,6 +23,9 @@ void Frame3D(TCanvas& canvas, TRect& r, TColor topColor, TColor bottomColor, int
 // drawn on a pressed face moves one pixel down and right).
 TRect DrawButtonFrame(TCanvas& canvas, const TRect& r, bool pressed, bool isDefault);
 
+// A solid triangle of a scroll button pointing left (dx < 0) or right, centred in r.
+void DrawSideArrow(TCanvas& canvas, const TRect& r, int dx, TColor color);
+
 // The sunken two-ring edge of edit fields, list boxes and grids; returns the area inside.
 TRect DrawSunkenEdge(TCanvas& canvas, const TRect& r);
 

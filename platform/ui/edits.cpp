@@ -51,6 +51,7 @@ TEdit::TEdit(TComponent* owner) : TCustomControl(owner)
     SetBounds(Left(), Top(), 121, 25);
     SetColor(clWindow);
     SetTabStop(true);
+    SetPaintsFocus(true);
     SetCursor(crIBeam);
     SetControlStyle(ControlStyle() | csOpaque);
 }
@@ -373,14 +374,7 @@ void TEdit::DoEnter()
     // Tabbing into a field selects its text, so that typing replaces it.
     if (autoSelect_)
         SelectAll();
-    Invalidate();
     TCustomControl::DoEnter();
-}
-
-void TEdit::DoExit()
-{
-    Invalidate();
-    TCustomControl::DoExit();
 }
 
 void TEdit::Paint()

@@ -50,7 +50,6 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void DblClick() override;
     void DoEnter() override;
-    void DoExit() override;
     LRESULT GetDialogCode() override;
     virtual void Change();
 

@@ -63,6 +63,15 @@ std::string MinimizeName(const std::string& path, TCanvas& canvas, int maxWidth)
     return "...\\" + name;
 }
 
+void ShowDirInLabel(TControl& label, const std::string& path, int ownWidth)
+{
+    auto* text = dynamic_cast<TLabel*>(&label);
+    const int width = text && !text->AutoSize() ? text->Width() : ownWidth;
+    TCanvas measure;
+    measure.SetFont(*label.Font());
+    label.SetCaption(MinimizeName(path, measure, width));
+}
+
 std::string HostSpelledDir(const std::string& dir)
 {
     std::string expanded = ExpandFileName(dir);
@@ -361,14 +370,8 @@ void TDirectoryListBox::SetDirLabel(TControl* label)
 
 void TDirectoryListBox::UpdateDirLabel()
 {
-    if (!dirLabel_)
-        return;
-    auto* label = dynamic_cast<TLabel*>(dirLabel_);
-    const int width = label && !label->AutoSize() ? label->Width() : Width();
-    TBitmap scratch(1, 1);
-    TCanvas& canvas = *scratch.Canvas();
-    canvas.SetFont(*dirLabel_->Font());
-    dirLabel_->SetCaption(MinimizeName(LowerCase(directory_), canvas, width));
+    if (dirLabel_)
+        ShowDirInLabel(*dirLabel_, LowerCase(directory_), Width());
 }
 
 void TDirectoryListBox::Notification(TComponent* c, TOperation op)

@@ -120,5 +120,9 @@ std::string HostSpelledDir(const std::string& dir);
 // one at a time ("c:\...\sub\dir"), then the drive too.
 class TCanvas;
 std::string MinimizeName(const std::string& path, TCanvas& canvas, int maxWidth);
+// Shows a directory in a label, shortened with MinimizeName to the label's width, or to
+// `ownWidth` (the width of the list or tree it belongs to) where the label sizes itself to its
+// text or is no label.
+void ShowDirInLabel(TControl& label, const std::string& path, int ownWidth);
 // "C:\DIR" + "NAME" with exactly one backslash between them.
 std::string AddBackslash(const std::string& dir, const std::string& name);

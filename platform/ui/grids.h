@@ -137,8 +137,6 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(Word& key, TShiftState shift) override;
-    void DoEnter() override;
-    void DoExit() override;
     void WndProc(TMessage& msg) override;
     // Moves the current cell (and the anchor when moveAnchor or without range selection), keeps
     // it in view and raises OnClick.

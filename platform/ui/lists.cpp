@@ -10,14 +10,21 @@ constexpr int kEdge = 2;      // the sunken edge
 constexpr int kBarWidth = 16; // the vertical scroll bar
 constexpr int kMinThumb = 8;
 constexpr int kWheelLines = 3;
+
+// A list box and a combo box start alike: an opaque white tab stop that shows its focus.
+void StartItemBox(TCustomControl& box, int width, int height)
+{
+    box.SetBounds(box.Left(), box.Top(), width, height);
+    box.SetColor(clWindow);
+    box.SetTabStop(true);
+    box.SetPaintsFocus(true);
+    box.SetControlStyle(box.ControlStyle() | csOpaque);
+}
 } // namespace
 
 TListBox::TListBox(TComponent* owner) : TCustomControl(owner), items_(std::make_unique<TStringList>())
 {
-    SetBounds(Left(), Top(), 121, 97);
-    SetColor(clWindow);
-    SetTabStop(true);
-    SetControlStyle(ControlStyle() | csOpaque);
+    StartItemBox(*this, 121, 97);
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
 }
 
@@ -376,26 +383,11 @@ void TListBox::KeyPress(char& key)
     key = 0;
 }
 
-void TListBox::DoEnter()
-{
-    Invalidate();
-    TCustomControl::DoEnter();
-}
-
-void TListBox::DoExit()
-{
-    Invalidate();
-    TCustomControl::DoExit();
-}
-
 // ---------------------------------------------------------------------------------------------
 
 TComboBox::TComboBox(TComponent* owner) : TCustomControl(owner), items_(std::make_unique<TStringList>())
 {
-    SetBounds(Left(), Top(), 145, 24);
-    SetColor(clWindow);
-    SetTabStop(true);
-    SetControlStyle(ControlStyle() | csOpaque);
+    StartItemBox(*this, 145, 24);
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
 }
 
@@ -599,16 +591,9 @@ void TComboBox::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
     TCustomControl::MouseDown(button, shift, x, y);
 }
 
-void TComboBox::DoEnter()
-{
-    Invalidate();
-    TCustomControl::DoEnter();
-}
-
 void TComboBox::DoExit()
 {
     SetDroppedDown(false);
-    Invalidate();
     TCustomControl::DoExit();
 }
 

@@ -56,8 +56,6 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void Click() override;
-    void DoEnter() override;
-    void DoExit() override;
     LRESULT GetDialogCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
     TRect ListArea() const;
 
@@ -105,7 +103,6 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyPress(char& key) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    void DoEnter() override;
     void DoExit() override;
     LRESULT GetDialogCode() override;
     void Notification(TComponent* c, TOperation op) override;

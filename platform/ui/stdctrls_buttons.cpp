@@ -58,6 +58,7 @@ TButton::TButton(TComponent* owner) : TCustomControl(owner)
 {
     SetBounds(0, 0, 75, 25);
     SetTabStop(true);
+    SetPaintsFocus(true);
 }
 
 void TButton::SetDefault(bool v)
@@ -173,7 +174,6 @@ void TButton::KeyUp(Word& key, TShiftState shift)
 
 void TButton::DoEnter()
 {
-    Invalidate();
     // The default button loses its mark while another one has the focus.
     if (TWinControl* parent = Parent())
         for (int i = 0; i < parent->ControlCount(); ++i)
@@ -185,7 +185,6 @@ void TButton::DoEnter()
 void TButton::DoExit()
 {
     SetPressed(false, false);
-    Invalidate();
     if (TWinControl* parent = Parent())
         for (int i = 0; i < parent->ControlCount(); ++i)
             if (auto* b = dynamic_cast<TButton*>(parent->Controls(i)); b && b != this && b->Default())
@@ -199,6 +198,7 @@ TCheckBox::TCheckBox(TComponent* owner) : TCustomControl(owner)
 {
     SetBounds(0, 0, 97, 17);
     SetTabStop(true);
+    SetPaintsFocus(true);
     // The click event follows a change of state, never the bare mouse release.
     SetControlStyle(ControlStyle() & ~csClickEvents);
 }
@@ -280,6 +280,7 @@ void TCheckBox::Paint()
 TRadioButton::TRadioButton(TComponent* owner) : TCustomControl(owner)
 {
     SetBounds(0, 0, 113, 17);
+    SetPaintsFocus(true);
     SetControlStyle(ControlStyle() & ~csClickEvents);
 }
 

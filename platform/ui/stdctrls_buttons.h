@@ -69,16 +69,6 @@ protected:
     virtual void Toggle();
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyUp(Word& key, TShiftState shift) override;
-    void DoEnter() override
-    {
-        Invalidate();
-        TCustomControl::DoEnter();
-    }
-    void DoExit() override
-    {
-        Invalidate();
-        TCustomControl::DoExit();
-    }
     void WndProc(TMessage& msg) override;
 
 private:
@@ -106,16 +96,6 @@ protected:
     void KeyDown(Word& key, TShiftState shift) override;
     void KeyUp(Word& key, TShiftState shift) override;
     LRESULT GetDialogCode() override { return DLGC_WANTARROWS | DLGC_RADIOBUTTON; }
-    void DoEnter() override
-    {
-        Invalidate();
-        TCustomControl::DoEnter();
-    }
-    void DoExit() override
-    {
-        Invalidate();
-        TCustomControl::DoExit();
-    }
     void WndProc(TMessage& msg) override;
 
 private:

@@ -17,6 +17,7 @@ TTabSet::TTabSet(TComponent* owner)
 {
     SetBounds(0, 0, 185, 21);
     SetTabStop(true);
+    SetPaintsFocus(true);
     // Clicks follow changes of the selected tab, not the bare mouse release.
     SetControlStyle(ControlStyle() & ~csClickEvents);
     tabs_->OnChange = [this](TObject*) { TabsChanged(); };
@@ -29,6 +30,7 @@ TTabSet::~TTabSet()
 
 void TTabSet::TabsChanged()
 {
+    widthsKnown_ = false;
     // Removing tabs may leave the selection beyond the last one; it then selects nothing.
     if (tabIndex_ >= tabs_->Count())
         tabIndex_ = -1;
@@ -128,14 +130,24 @@ void TTabSet::SetTabHeight(int v)
     Invalidate();
 }
 
-std::vector<int> TTabSet::TabWidths() const
+const std::vector<int>& TTabSet::TabWidths() const
 {
+    if (widthsKnown_)
+        return widths_;
     TCanvas measure;
     measure.SetFont(*Font());
-    std::vector<int> widths;
+    widths_.clear();
     for (int i = 0; i < tabs_->Count(); ++i)
-        widths.push_back(measure.TextWidth(tabs_->Get(i)) + 2 * kTextPad);
-    return widths;
+        widths_.push_back(measure.TextWidth(tabs_->Get(i)) + 2 * kTextPad);
+    widthsKnown_ = true;
+    return widths_;
+}
+
+void TTabSet::WndProc(TMessage& msg)
+{
+    if (msg.Msg == CM_FONTCHANGED)
+        widthsKnown_ = false;
+    TCustomControl::WndProc(msg);
 }
 
 bool TTabSet::Scrolls(const std::vector<int>& widths) const
@@ -157,7 +169,7 @@ TRect TTabSet::ScrollerRect() const
 
 std::vector<TRect> TTabSet::Layout() const
 {
-    const std::vector<int> widths = TabWidths();
+    const std::vector<int>& widths = TabWidths();
     const bool scrolls = Scrolls(widths);
     std::vector<TRect> rects;
     const int height = std::min(tabHeight_, Height());
@@ -265,25 +277,14 @@ void TTabSet::PaintScroller(TCanvas& canvas)
         const TRect button =
             Rect(r.Left + side * kScrollButton, r.Top, r.Left + (side + 1) * kScrollButton, r.Bottom);
         const TRect face = DrawButtonFrame(canvas, button, false, false);
-        // A small solid triangle pointing left or right, grey when there is nothing that way.
-        const bool enabled = side == 0 ? canLeft : canRight;
-        const int cx = (face.Left + face.Right) / 2, cy = (face.Top + face.Bottom) / 2;
-        auto triangle = [&](int dx, int dy, TColor colour) {
-            canvas.Pen().SetStyle(psSolid);
-            canvas.Pen().SetWidth(1);
-            canvas.Pen().SetMode(pmCopy);
-            canvas.Pen().SetColor(colour);
-            for (int k = 0; k < 4; ++k) {
-                const int x = side == 0 ? cx - 2 + k : cx + 1 - k;
-                canvas.MoveTo(x + dx, cy - k + dy);
-                canvas.LineTo(x + dx, cy + k + 1 + dy);
-            }
-        };
-        if (enabled) {
-            triangle(0, 0, clBtnText);
+        // Grey, embossed, when there is nothing that way.
+        const int dx = side == 0 ? -1 : 1;
+        if (side == 0 ? canLeft : canRight) {
+            DrawSideArrow(canvas, face, dx, clBtnText);
         } else {
-            triangle(1, 1, clBtnHighlight);
-            triangle(0, 0, clBtnShadow);
+            DrawSideArrow(canvas, Rect(face.Left + 1, face.Top + 1, face.Right + 1, face.Bottom + 1), dx,
+                          clBtnHighlight);
+            DrawSideArrow(canvas, face, dx, clBtnShadow);
         }
     }
 }

@@ -59,21 +59,13 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDown(Word& key, TShiftState shift) override;
     LRESULT GetDialogCode() override { return DLGC_WANTARROWS; }
-    void DoEnter() override
-    {
-        Invalidate();
-        TCustomControl::DoEnter();
-    }
-    void DoExit() override
-    {
-        Invalidate();
-        TCustomControl::DoExit();
-    }
+    void WndProc(TMessage& msg) override;
 
 private:
     void TabsChanged();
-    // Tab widths from the font; the strip scrolls when they need more room than it has.
-    std::vector<int> TabWidths() const;
+    // Tab widths from the font, measured once for each change of the tabs or the font; the strip
+    // scrolls when they need more room than it has.
+    const std::vector<int>& TabWidths() const;
     bool Scrolls(const std::vector<int>& widths) const;
     std::vector<TRect> Layout() const;
     void ScrollInView(int index);
@@ -87,4 +79,6 @@ private:
     int startMargin_ = 5;
     int endMargin_ = 15;
     int tabHeight_ = 20;
+    mutable std::vector<int> widths_;
+    mutable bool widthsKnown_ = false;
 };

@@ -129,4 +129,24 @@ TEST_F(TabSetTest, MousePressOnATabAndArrowKeysSelect)
     EXPECT_EQ(s.At(198, 10), Sys(clBtnFace));
 }
 
+TEST_F(TabSetTest, TabsAreMeasuredAgainWhenTheirTextOrTheFontChanges)
+{
+    auto* tabs = Add<TTabSet>(0, 100, 200, 21);
+    for (const char* t : {" a ", " b ", " c "})
+        tabs->Tabs()->Add(t);
+    Show();
+    const int narrow = tabs->ItemRect(0).Width();
+    EXPECT_TRUE(tabs->ScrollerRect().IsEmpty());
+
+    tabs->Tabs()->Put(0, " a longer caption ");
+    const int longer = tabs->ItemRect(0).Width();
+    EXPECT_GT(longer, narrow);
+
+    TFont larger = *tabs->Font();
+    larger.SetSize(larger.Size() * 2);
+    tabs->SetFont(larger);
+    EXPECT_GT(tabs->ItemRect(0).Width(), longer);
+    EXPECT_FALSE(tabs->ScrollerRect().IsEmpty()); // no longer fits in the strip
+}
+
 } // namespace
