@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QIcon>
@@ -19,6 +18,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
+#include "platform/ui/clock.h"
 #include "platform/ui/form.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
@@ -307,15 +307,23 @@ public:
         auto* window = static_cast<QWidget*>(target);
         if (!window->isWindow())
             return false;
-        const qint64 now = Clock().elapsed();
+        const int64_t now = CurrentClock().NowMs();
         auto it = LastPaint().find(window);
-        if (it == LastPaint().end() || now - it.value() >= interval_) {
+        if (it == LastPaint().end()) {
+            // A window made later at the same address is another window.
+            QObject::connect(window, &QObject::destroyed, [window] { LastPaint().remove(window); });
             LastPaint().insert(window, now);
             return false;
         }
-        const qint64 last = it.value();
+        // A paint stamped on another clock than today's (a test's clock came or went) is no
+        // reason to wait.
+        if (now - it.value() >= interval_ || now < it.value()) {
+            it.value() = now;
+            return false;
+        }
+        const int64_t last = it.value();
         QPointer<QWidget> w(window);
-        QTimer::singleShot(static_cast<int>(interval_ - (now - last)), [w] {
+        CurrentClock().After(static_cast<int>(interval_ - (now - last)), [w] {
             if (w)
                 QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest));
         });
@@ -323,21 +331,13 @@ public:
     }
 
 private:
-    static QElapsedTimer& Clock()
+    static QHash<QWidget*, int64_t>& LastPaint()
     {
-        static QElapsedTimer clock = [] {
-            QElapsedTimer t;
-            t.start();
-            return t;
-        }();
-        return clock;
+        // Never destroyed: a window that goes at exit still takes its entry out.
+        static auto* last = new QHash<QWidget*, int64_t>;
+        return *last;
     }
-    static QHash<QWidget*, qint64>& LastPaint()
-    {
-        static QHash<QWidget*, qint64> last;
-        return last;
-    }
-    qint64 interval_;
+    int64_t interval_;
 };
 
 } // namespace

@@ -1,8 +1,9 @@
 // The application's hint machinery: which control's hint shows, when, and for how long.
 #include "platform/ui/application.h"
 
-#include <QTimer>
+#include <QObject>
 #include <algorithm>
+#include "platform/ui/clock.h"
 #include "platform/ui/hintwindow.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/widget_p.h"
@@ -12,8 +13,8 @@
 namespace {
 class HintTimers : public QObject {
 public:
-    QTimer show;
-    QTimer hide;
+    TClockTimer show;
+    TClockTimer hide;
 };
 } // namespace
 
@@ -21,12 +22,8 @@ void TApplication::InitHints()
 {
     hintWindowClass_ = HintWindowClassOf<THintWindow>();
     auto timers = std::make_unique<HintTimers>();
-    timers->show.setSingleShot(true);
-    timers->hide.setSingleShot(true);
-    QObject::connect(&timers->show, &QTimer::timeout,
-                     [this] { GuardedCall([this] { HintTimerExpired(); }); });
-    QObject::connect(&timers->hide, &QTimer::timeout,
-                     [this] { GuardedCall([this] { HideHintTimerExpired(); }); });
+    timers->show.OnTimeout = [this] { GuardedCall([this] { HintTimerExpired(); }); };
+    timers->hide.OnTimeout = [this] { GuardedCall([this] { HideHintTimerExpired(); }); };
     hintTimer_ = std::move(timers);
 }
 
@@ -73,8 +70,8 @@ void TApplication::CancelHint()
 {
     auto* timers = static_cast<HintTimers*>(hintTimer_.get());
     if (timers) {
-        timers->show.stop();
-        timers->hide.stop();
+        timers->show.Stop();
+        timers->hide.Stop();
     }
     if (hintWindow_ && hintActive_)
         hintWindow_->ReleaseHandle();
@@ -106,12 +103,12 @@ void TApplication::HintMouseMessage(TControl* control, TPoint)
     if (hintActive_ && hintWindow_)
         hintWindow_->ReleaseHandle();
     hintActive_ = false;
-    timers->show.stop();
-    timers->hide.stop();
+    timers->show.Stop();
+    timers->hide.Stop();
     hintControl_ = control;
     TControl* source = HintSource(control);
     if (source && control->ShowHint() && control->Enabled()) {
-        timers->show.start(std::max(hintPause_, 0));
+        timers->show.Start(std::max(hintPause_, 0));
     }
 }
 
@@ -146,7 +143,7 @@ void TApplication::HintTimerExpired()
     hintWindow_->ActivateHint(placed, currentHint_);
     auto* timers = static_cast<HintTimers*>(hintTimer_.get());
     if (hintHidePause_ > 0 && hintActive_)
-        timers->hide.start(hintHidePause_);
+        timers->hide.Start(hintHidePause_);
 }
 
 void TApplication::HideHintTimerExpired()

@@ -1,22 +1,14 @@
 #include "platform/ui/timer.h"
 
-#include <QTimer>
 #include <cstdint>
+#include "platform/ui/clock.h"
 #include "platform/ui/widget_p.h"
 #include "platform/ui/winapi_cursor.h"
 #include "platform/ui/winapi_hooks.h"
 
-namespace {
-class TimerObject : public QObject {
-public:
-    QTimer timer;
-};
-} // namespace
-
-TTimer::TTimer(TComponent* owner) : TComponent(owner)
+TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(std::make_unique<TClockTimer>(true))
 {
-    auto t = std::make_unique<TimerObject>();
-    QObject::connect(&t->timer, &QTimer::timeout, [this] {
+    timer_->OnTimeout = [this] {
         GuardedCall([this] {
             if (HooksInstalled()) {
                 MSG msg;
@@ -28,14 +20,13 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner)
             if (OnTimer && enabled_)
                 OnTimer(this);
         });
-    });
-    timer_ = std::move(t);
+    };
     UpdateTimer();
 }
 
 TTimer::~TTimer()
 {
-    static_cast<TimerObject*>(timer_.get())->timer.stop();
+    timer_->Stop();
 }
 
 void TTimer::SetEnabled(bool v)
@@ -58,8 +49,7 @@ void TTimer::Loaded()
 
 void TTimer::UpdateTimer()
 {
-    auto& t = static_cast<TimerObject*>(timer_.get())->timer;
-    t.stop();
+    timer_->Stop();
     if (enabled_ && interval_ > 0 && !Loading())
-        t.start(interval_);
+        timer_->Start(interval_);
 }

@@ -3,7 +3,7 @@
 #include <memory>
 #include "platform/ui/classes.h"
 
-class QObject;
+class TClockTimer;
 
 class TTimer : public TComponent {
 public:
@@ -18,7 +18,7 @@ public:
 
 private:
     void UpdateTimer();
-    std::unique_ptr<QObject> timer_;
+    std::unique_ptr<TClockTimer> timer_;
     bool enabled_ = true;
     int interval_ = 1000;
 };

@@ -447,7 +447,7 @@ TEST_F(ConversionFixture, ConvertDoesNothingOnAnEmptyCell)
     form->SelectCell(3);
     Dialogs d;
     Click("CopyBmp");
-    QTest::qWait(50);
+    QApplication::processEvents(); // a box put off to the message loop would be up now
     EXPECT_TRUE(d.unexpected.empty()) << "no dialog";
     // The clipboard button still copies the last rendering.
     std::string info;
@@ -518,7 +518,7 @@ TEST_F(ConversionFixture, ConvertDoesNothingWhileAScanRuns)
         Click("CopyBmp");
     });
     form->ScanDirectory("c:\\many");
-    QTest::qWait(50);
+    QApplication::processEvents();
     ASSERT_TRUE(midScan);
     EXPECT_GT(loaded, 0) << "the catalogue was filling";
     EXPECT_TRUE(d.unexpected.empty()) << "no dialog";

@@ -12,6 +12,7 @@
 #include "help/balloon.h"
 #include "help/balloonsup.h"
 #include "platform/graphics/graphics.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/formreader.h"
 #include "platform/ui/forms.h"
@@ -166,9 +167,10 @@ TEST_F(HintFixture, NoBalloonWhileAButtonIsHeldWithNoShowMouseDown)
         balloonHint->SetOperation(op);
         QTest::mousePress(W(panel), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_LT(GetKeyState(VK_LBUTTON), 0);
+        TManualClock clock;
         MoveMouse(W(other), QPoint(5, 5));
         MoveMouse(W(panel), QPoint(8, 8));
-        QTest::qWait(150);
+        clock.Advance(150);
         if (op == boDefault) {
             EXPECT_TRUE(Shown());
             EXPECT_EQ(App().Hint(), PanelHint);

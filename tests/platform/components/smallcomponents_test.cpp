@@ -8,6 +8,7 @@
 #include "platform/components/ovccontroller.h"
 #include "platform/components/starspinner.h"
 #include "platform/components/registration.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/formreader.h"
 
 namespace {
@@ -49,22 +50,24 @@ TEST_F(SpinnerTest, EachPartReportsItsStateCode)
 
 TEST_F(SpinnerTest, RepeatsWhileAPartIsHeldDown)
 {
+    TManualClock clock;
     spinner->SetRepeatDelay(5);
     spinner->SetRepeatInterval(5);
     QTest::mousePress(W(spinner), Qt::LeftButton, {}, QPoint(3, 24));
     EXPECT_EQ(states.size(), 1u); // at once
     EXPECT_EQ(spinner->State(), ssLeftBtn);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return states.size() >= 4; }, 5000));
+    clock.Advance(15);
+    EXPECT_EQ(states.size(), 4u);
     QTest::mouseRelease(W(spinner), Qt::LeftButton, {}, QPoint(3, 24));
     const size_t held = states.size();
     EXPECT_EQ(std::set<int>(states.begin(), states.end()), std::set<int>{ssLeftBtn});
-    QTest::qWait(50);
+    clock.Advance(50);
     EXPECT_EQ(states.size(), held); // the repeat ends with the release
     EXPECT_EQ(spinner->State(), ssNormal);
 
     spinner->SetAutoRepeat(false);
     QTest::mousePress(W(spinner), Qt::LeftButton, {}, QPoint(26, 3));
-    QTest::qWait(50);
+    clock.Advance(50);
     QTest::mouseRelease(W(spinner), Qt::LeftButton, {}, QPoint(26, 3));
     EXPECT_EQ(states.size(), held + 1);
 }

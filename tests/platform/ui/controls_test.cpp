@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include "platform/graphics/graphics.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/winapi.h"
 #include "support/qtinput.h"
 #include "ui_support.h"
@@ -479,11 +480,12 @@ TEST_F(Fixture, HintsAfterThePauseWhileTheSwitchIsOn)
     ASSERT_NE(hw, nullptr);
     EXPECT_EQ(hw->Color(), 0x0080FFFF);
     ShowAndWait(form);
+    TManualClock clock;
 
     MoveMouse(W(withHint), QPoint(5, 5));
-    QTest::qWait(10);
+    clock.Advance(29);
     EXPECT_TRUE(RecordingHint::activations.empty()); // not before the pause
-    (void)QTest::qWaitFor([] { return !RecordingHint::activations.empty(); }, 1000);
+    clock.Advance(1);
     ASSERT_EQ(RecordingHint::activations.size(), 1u);
     EXPECT_EQ(RecordingHint::activations[0], "Converts the image");
     EXPECT_TRUE(W(hw)->isVisible());
@@ -491,19 +493,20 @@ TEST_F(Fixture, HintsAfterThePauseWhileTheSwitchIsOn)
     // Moving onto a control without a hint hides it; nothing shows there.
     MoveMouse(W(plain), QPoint(5, 5));
     EXPECT_FALSE(W(hw)->isVisible());
-    QTest::qWait(80);
+    clock.Advance(80);
     EXPECT_EQ(RecordingHint::activations.size(), 1u);
 
     // Back on the hinted control, then the switch goes off: the window is destroyed.
     MoveMouse(W(withHint), QPoint(6, 6));
-    (void)QTest::qWaitFor([] { return RecordingHint::activations.size() == 2; }, 1000);
+    clock.Advance(30);
+    EXPECT_EQ(RecordingHint::activations.size(), 2u);
     int destroyed = RecordingHint::destroyed;
     App().SetShowHint(false);
     EXPECT_EQ(RecordingHint::destroyed, destroyed + 1);
     EXPECT_EQ(App().HintWindow(), nullptr);
     MoveMouse(W(plain), QPoint(5, 5));
     MoveMouse(W(withHint), QPoint(5, 5));
-    QTest::qWait(80);
+    clock.Advance(80);
     EXPECT_EQ(RecordingHint::activations.size(), 2u);
 }
 
