@@ -285,12 +285,30 @@ int GlyphWriter::addDirectory(const std::string& path)
     if (fd < 0)
         return -1;
     dirNames_.push_back(namesIn(fd));
-    dirs_.push_back(fd);
     dirPaths_.push_back(path);
     // Syncing a file in memory does nothing (a power loss takes the file system with it) but
     // costs three calls a file. Anything not known to be in memory is synced.
     struct statfs fs {};
     inMemory_.push_back(fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC));
+    // Directories kept open must leave the jobs room for their files under the open-file limit;
+    // what they hold is counted only once the directories come near it.
+    constexpr size_t Reserve = 64;
+    if (!dirsMayKeep_) {
+        rlimit limit{};
+        if (dirs_.empty() && getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            openLimit_ = static_cast<size_t>(limit.rlim_cur);
+        if (openLimit_ != 0 && dirs_.size() + 2 * Reserve >= openLimit_) {
+            const size_t used = descriptorsOpen(openLimit_);
+            dirsMayKeep_ = used + Reserve < openLimit_ ? openLimit_ - used - Reserve : 0;
+        }
+    }
+    if (dirsMayKeep_ && *dirsMayKeep_ == 0) {
+        close(fd);
+        fd = -1;
+    } else if (dirsMayKeep_) {
+        --*dirsMayKeep_;
+    }
+    dirs_.push_back(fd);
     return static_cast<int>(dirs_.size() - 1);
 }
 
@@ -304,9 +322,12 @@ size_t GlyphWriter::fitToOpenFiles(size_t jobs)
     const size_t room = openMax > used ? openMax - used : 0;
     // A job holds the picture it reads, or then its new file and with replacing the file that
     // goes; see batchSizeForOpenFiles for the batches. The reserve is for the libraries below.
-    const size_t perJob = replace_ ? 2 : 1, batches = replace_ ? (8 + 2) * 2 : 8 + 2, Reserve = 64;
+    // A directory the writer keeps no descriptor of is opened by the job that writes there.
+    const bool reopens = std::find(dirs_.begin(), dirs_.end(), -1) != dirs_.end();
+    const size_t perJob = (replace_ ? 2 : 1) + (reopens ? 1 : 0);
+    const size_t batches = replace_ ? (8 + 2) * 2 : 8 + 2, Reserve = 64;
     const size_t needed = Reserve + jobs * perJob;
-    if (room > needed && (room - needed) / batches >= 4) {
+    if (!reopens && room > needed && (room - needed) / batches >= 4) {
         batchSize_ = std::min(batchSize_, (room - needed) / batches);
         return jobs;
     }
@@ -340,7 +361,25 @@ bool GlyphWriter::exists(int dir, const std::string& name) const
     if (const auto& names = dirNames_[static_cast<size_t>(dir)])
         return names->count(name) != 0;
     struct stat st {};
-    return fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return statIn(dir, name, st);
+}
+
+bool GlyphWriter::statIn(int dir, const std::string& name, struct stat& st) const
+{
+    if (keepsDescriptor(dir))
+        return fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const int fd = open(dirPaths_[static_cast<size_t>(dir)].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool found = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    close(fd);
+    return found;
+}
+
+void GlyphWriter::closeOwnDir(const Staged& s) const
+{
+    if (!keepsDescriptor(s.Dir) && s.DirFd >= 0)
+        close(s.DirFd);
 }
 
 std::string WriteErrorText(int err, const std::string& path)
@@ -351,8 +390,7 @@ std::string WriteErrorText(int err, const std::string& path)
 std::optional<std::pair<dev_t, ino_t>> GlyphWriter::identity(int dir, const std::string& name) const
 {
     struct stat st {};
-    if (!exists(dir, name) ||
-        fstatat(dirs_[static_cast<size_t>(dir)], name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!exists(dir, name) || !statIn(dir, name, st))
         return std::nullopt;
     return std::pair{st.st_dev, st.st_ino};
 }
@@ -368,7 +406,7 @@ void GlyphWriter::fail(size_t id, int err, int dir, const std::string& name)
 // Gives a new file a temporary name at once, for a file system that cannot make unnamed files.
 bool GlyphWriter::stageNamed(Staged& s)
 {
-    const int dir = dirs_[static_cast<size_t>(s.Dir)];
+    const int dir = s.DirFd;
     for (int attempt = 0; attempt < 100; ++attempt) {
         s.TempName = tempName();
         s.Fd = openat(dir, s.TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -387,7 +425,14 @@ bool GlyphWriter::stageNamed(Staged& s)
 void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::vector<uint8_t>& bytes)
 {
     Staged s{id, dir, baseName(path), -1, {}, 0, -1};
-    const int dirFd = dirs_[static_cast<size_t>(dir)];
+    s.DirFd = keepsDescriptor(dir)
+                  ? dirs_[static_cast<size_t>(dir)]
+                  : open(dirPaths_[static_cast<size_t>(dir)].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (s.DirFd < 0) {
+        fail(id, errno, dir, s.Name);
+        return;
+    }
+    const int dirFd = s.DirFd;
     const bool inMemory = keptInMemory(dir);
     // A replaced regular file keeps its permissions; a link is replaced by a new file.
     struct stat old {};
@@ -403,6 +448,7 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
     if (keepMode && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
         if (s.OldFd >= 0)
             close(s.OldFd);
+        closeOwnDir(s);
         fail(id, EACCES, dir, s.Name);
         return;
     }
@@ -420,6 +466,7 @@ void GlyphWriter::write(size_t id, int dir, const std::string& path, const std::
             close(s.OldFd);
         if (!s.TempName.empty())
             unlinkat(tempDirOf(s), s.TempName.c_str(), 0);
+        closeOwnDir(s);
     };
     const auto abandon = [&] {
         const int err = errno;
@@ -632,6 +679,8 @@ int GlyphWriter::stagingDirFor(int dir)
         return fd >= 0 ? fd : -1;
     fd = -2;
     const int dirFd = dirs_[static_cast<size_t>(dir)];
+    if (dirFd < 0)
+        return -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string stageName = tempName(StagePrefix);
         if (mkdirat(dirFd, stageName.c_str(), 0700) != 0) {
@@ -773,7 +822,7 @@ int GlyphWriter::giveTempName(Staged& s)
 // temporary name is never left behind.
 int GlyphWriter::name(Staged& s)
 {
-    const int dir = dirs_[static_cast<size_t>(s.Dir)];
+    const int dir = s.DirFd;
     int err = s.Error;
     if (err == 0 && !replace_ && s.TempName.empty()) {
         if (!linkUnnamed(s.Fd, dir, s.Name))
@@ -841,6 +890,7 @@ void GlyphWriter::link(Batch& batch, std::atomic<int>* synced)
                 close(fd);
             }
         }
+        closeOwnDir(s);
         named(s, err);
     }
     if (retired.empty())

@@ -41,6 +41,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <string>
 #include <thread>
@@ -66,7 +67,9 @@ public:
     GlyphWriter& operator=(const GlyphWriter&) = delete;
 
     // Before any write: opens an output directory and removes the temporary files earlier runs
-    // left there; returns its number for write, or -1 with errno set.
+    // left there; returns its number for write, or -1 with errno set. The directory stays open
+    // while the open-file limit leaves the jobs room beside it; beyond that it is opened again
+    // for each file written there, and the files are written one at a time.
     int addDirectory(const std::string& path);
     // Before any write and once every directory is added: fits the batches, and the number of
     // jobs returned, to the files this process may still open (each job holds its picture or its
@@ -105,6 +108,8 @@ private:
         int OldFd;
         // The directory that holds TempName when it is not Dir: the job's staging directory.
         int TempDir = -1;
+        // Dir's descriptor; the file's own while it is staged where the writer keeps none.
+        int DirFd = -1;
     };
     using Batch = std::vector<Staged>;
     // A batch as the sync and link threads share it: the link thread names each file once the
@@ -128,10 +133,10 @@ private:
     int name(Staged& s);
     bool keptInMemory(int dir) const { return inMemory_[static_cast<size_t>(dir)] != 0; }
     // The directory that holds a staged file's temporary name.
-    int tempDirOf(const Staged& s) const
-    {
-        return s.TempDir >= 0 ? s.TempDir : dirs_[static_cast<size_t>(s.Dir)];
-    }
+    int tempDirOf(const Staged& s) const { return s.TempDir >= 0 ? s.TempDir : s.DirFd; }
+    bool keepsDescriptor(int dir) const { return dirs_[static_cast<size_t>(dir)] >= 0; }
+    bool statIn(int dir, const std::string& name, struct stat& st) const;
+    void closeOwnDir(const Staged& s) const;
     void named(const Staged& s, int err);
     bool linkUnnamed(int fd, int dir, const std::string& name);
     bool stageNamed(Staged& s);
@@ -144,7 +149,11 @@ private:
     const bool unnamed_; // unnamed files can be made and linked through /proc
     size_t batchSize_ = 1024;
     bool oneAtATime_ = false; // too few files may be open for batches (fitToOpenFiles)
+    // The directories' descriptors, -1 for one beyond those the open-file limit leaves room to
+    // keep: that one is opened for each file written there, one file at a time.
     std::vector<int> dirs_;
+    size_t openLimit_ = 0;              // RLIMIT_NOFILE when the first directory came, 0: none
+    std::optional<size_t> dirsMayKeep_; // unset while the limit is far off
     std::vector<std::string> dirPaths_;
     // The directory's file system keeps its files in memory only: there is nothing to sync.
     std::vector<char> inMemory_;

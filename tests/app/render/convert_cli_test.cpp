@@ -523,7 +523,8 @@ TEST(ConvertCli, TheDocumentedExamplesRunFromAnEmptyFolder)
 }
 
 // Under a small open-file limit the batches shrink, down to one file at a time, and every icon
-// converts, new or replaced, at any limit that leaves room for one picture and one bitmap.
+// converts, new or replaced, at any limit that leaves room for one picture and one bitmap, into
+// one output directory or into many.
 TEST(ConvertCli, EveryIconConvertsUnderASmallOpenFileLimit)
 {
     TempDir tmp;
@@ -560,6 +561,26 @@ TEST(ConvertCli, EveryIconConvertsUnderASmallOpenFileLimit)
             for (int i = 0; i < 120; i += 17)
                 EXPECT_EQ(testutil::readFile(tmp / (out + "/i" + std::to_string(i) + ".bmp")),
                           GlyphOf(Icon(0xFF0000u + static_cast<uint32_t>(i))));
+        }
+    }
+    // A tree has more output directories than the limit leaves descriptors for.
+    constexpr int Subdirs = 24;
+    for (int i = 0; i < Subdirs; ++i)
+        tmp.write("tree/d" + std::to_string(i) + "/x.ico", Icon(0x00FF00u + static_cast<uint32_t>(i)));
+    for (const int least : {7, 12}) {
+        const int limit = least + RuntimeFiles + inherited;
+        const std::string out = "tree" + std::to_string(limit);
+        for (const bool force : {false, true}) {
+            SCOPED_TRACE("tree " + std::to_string(limit) + (force ? " --force" : ""));
+            std::vector<std::string> args = {"-r", "--jobs", jobs, "--output", out, "tree"};
+            if (force)
+                args.insert(args.begin(), "--force");
+            const Ran r = Binary(tmp.path(), args, "prlimit --nofile=" + std::to_string(limit) + " --");
+            EXPECT_EQ(r.Status, ExitConverted) << r.Err.substr(0, 500);
+            EXPECT_EQ(r.Out, std::to_string(Subdirs) + " converted, 0 skipped, 0 kept\n");
+            for (int i = 0; i < Subdirs; i += 5)
+                EXPECT_EQ(testutil::readFile(tmp / (out + "/d" + std::to_string(i) + "/x.bmp")),
+                          GlyphOf(Icon(0x00FF00u + static_cast<uint32_t>(i))));
         }
     }
 }
