@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <functional>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <fcntl.h>
@@ -288,10 +289,12 @@ std::string Name(TSize s)
     return std::to_string(s.cx) + "x" + std::to_string(s.cy);
 }
 
-int Renderings = 0;
+// The hook is called from the writer's threads too, at points of their own.
+std::atomic<int> Renderings{0};
 void CountRenderings(const char* point)
 {
-    Renderings += std::string(point) == "render";
+    if (std::string(point) == "render")
+        ++Renderings;
 }
 
 } // namespace
@@ -320,7 +323,7 @@ TEST(ConvertOutputs, SizesAndStatesGiveTheStripsWorkedOutFromThePicture)
                                       &err);
         convert_testing::AtPoint = nullptr;
         ASSERT_EQ(status, ExitConverted) << c.sizes << ": " << err;
-        EXPECT_EQ(Renderings, 2) << c.sizes << ": each picture is drawn once";
+        EXPECT_EQ(Renderings.load(), 2) << c.sizes << ": each picture is drawn once";
         const std::pair<std::string, Picture> pictures[] = {
             {"lattice.bmp", Lattice}, {"sub/ring.bmp", [](int x, int y) { return Lattice(31 - y, x); }}};
         std::vector<std::string> tree = {"sub"};
