@@ -55,7 +55,14 @@ std::string Quoted(const std::string& word)
 // The real binary, run by the shell in dir, with its streams captured.
 Ran Binary(const std::string& dir, const std::vector<std::string>& args, const std::string& before = "")
 {
-    const std::string errFile = dir + "/../stderr-of-run";
+    // Outside dir, so that no listing there sees it, and a name of its own, since other test
+    // programs may run the binary at the same time.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string errFile = std::string(tmp && *tmp ? tmp : "/tmp") + "/pixmorph-stderr-XXXXXX";
+    const int errFd = mkstemp(errFile.data());
+    if (errFd < 0)
+        return Ran{};
+    close(errFd);
     std::string command = "cd " + Quoted(dir) + " && " + before + " " PIXMORPH_BINARY_DIR "/pixmorph-convert";
     for (const std::string& a : args)
         command += " " + Quoted(a);
