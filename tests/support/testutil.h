@@ -26,6 +26,28 @@ private:
     std::string path_;
 };
 
+// A word as a POSIX shell reads it back unchanged: in single quotes, a quote inside as '\''.
+inline std::string ShellQuoted(const std::string& word)
+{
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Sets a test seam (a variable the code under test reads) for the lifetime of the object.
+template <typename T> class Seam {
+public:
+    Seam(T& seam, T value) : seam_(seam), old_(seam) { seam_ = value; }
+    ~Seam() { seam_ = old_; }
+    Seam(const Seam&) = delete;
+    Seam& operator=(const Seam&) = delete;
+
+private:
+    T& seam_;
+    T old_;
+};
+
 std::vector<uint8_t> readFile(const std::string& hostPath);
 bool fileExists(const std::string& hostPath);
 // The names in a host directory ("." and ".." left out), sorted; empty when it cannot be read.

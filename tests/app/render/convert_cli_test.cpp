@@ -44,14 +44,6 @@ Ran Convert(const std::vector<std::string>& args)
     return r;
 }
 
-std::string Quoted(const std::string& word)
-{
-    std::string q = "'";
-    for (char c : word)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 // The real binary, run by the shell in dir, with its streams captured.
 Ran Binary(const std::string& dir, const std::vector<std::string>& args, const std::string& before = "")
 {
@@ -63,10 +55,11 @@ Ran Binary(const std::string& dir, const std::vector<std::string>& args, const s
     if (errFd < 0)
         return Ran{};
     close(errFd);
-    std::string command = "cd " + Quoted(dir) + " && " + before + " " PIXMORPH_BINARY_DIR "/pixmorph-convert";
+    std::string command =
+        "cd " + testutil::ShellQuoted(dir) + " && " + before + " " PIXMORPH_BINARY_DIR "/pixmorph-convert";
     for (const std::string& a : args)
-        command += " " + Quoted(a);
-    command += " 2>" + Quoted(errFile);
+        command += " " + testutil::ShellQuoted(a);
+    command += " 2>" + testutil::ShellQuoted(errFile);
     Ran r;
     FILE* p = popen(command.c_str(), "r");
     if (!p)
@@ -145,17 +138,6 @@ void SetTime(const std::string& path, time_t when)
     const timespec times[2] = {{when, 0}, {when, 0}};
     utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
-
-// Sets a test seam for the lifetime of the object.
-template <typename T> class Seam {
-public:
-    Seam(T& seam, T value) : seam_(seam), old_(seam) { seam_ = value; }
-    ~Seam() { seam_ = old_; }
-
-private:
-    T& seam_;
-    T old_;
-};
 
 } // namespace
 
@@ -341,7 +323,7 @@ TEST(ConvertCli, ReportsComeInThePlannedOrderWhateverJobFinishesFirst)
         if (i % 5 == 0)
             tmp.write("out/p" + std::to_string(1000 + i) + ".bmp", "kept");
     }
-    Seam<size_t> batch(convert_testing::BatchSize, 4);
+    testutil::Seam<size_t> batch(convert_testing::BatchSize, 4);
     std::string expected;
     for (int run = 0; run < 13; ++run) {
         const std::string out = "out" + std::to_string(run);

@@ -109,11 +109,6 @@ std::vector<uint8_t> Gzip(const std::string& head, size_t pad, const std::string
     return gz;
 }
 
-std::string Quote(const std::string& s)
-{
-    return "'" + s + "'";
-}
-
 struct CommandRun {
     int Status = -1;
     std::string Err;
@@ -129,15 +124,15 @@ bool StraceWorks()
 CommandRun RunCommand(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& traceFile)
 {
-    std::string command = "cd " + Quote(dir) + " && ";
+    std::string command = "cd " + testutil::ShellQuoted(dir) + " && ";
     // LeakSanitizer cannot work under a tracer, and would end a sanitized build's run failed.
     if (StraceWorks())
         command +=
             "ASAN_OPTIONS=\"${ASAN_OPTIONS:-}:detect_leaks=0\" strace -f -qq -e trace=%file,%network -o " +
-            Quote(traceFile) + " ";
-    command += Quote(std::string(PIXMORPH_BINARY_DIR) + "/pixmorph-convert");
+            testutil::ShellQuoted(traceFile) + " ";
+    command += testutil::ShellQuoted(std::string(PIXMORPH_BINARY_DIR) + "/pixmorph-convert");
     for (const std::string& a : args)
-        command += " " + Quote(a);
+        command += " " + testutil::ShellQuoted(a);
     command += " 2>&1 >/dev/null";
     CommandRun r;
     FILE* run = popen(command.c_str(), "r");

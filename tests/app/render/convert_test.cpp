@@ -405,17 +405,6 @@ TEST_F(ConvertCommand, TwoRunsAtOnceNeverOverwriteEachOther)
 
 namespace {
 
-// Sets a test seam for the lifetime of the object.
-template <typename T> class Seam {
-public:
-    Seam(T& seam, T value) : seam_(seam), old_(seam) { seam_ = value; }
-    ~Seam() { seam_ = old_; }
-
-private:
-    T& seam_;
-    T old_;
-};
-
 mode_t ModeOf(const std::string& path)
 {
     struct stat st {};
@@ -494,8 +483,8 @@ TEST_F(ConvertCommand, ProgressLineIsShownOnlyWhenAskedAndClearedAtTheEnd)
                 args.insert(args.end(), {"--jobs", "1"});
             for (const std::string& icon : c.icons)
                 args.push_back(tmp / icon);
-            Seam<int> threads(convert_testing::ThreadsAllowed, c.inOrder ? 0 : -1);
-            Seam<size_t> batch(convert_testing::BatchSize, c.inOrder ? 1 : 0);
+            testutil::Seam<int> threads(convert_testing::ThreadsAllowed, c.inOrder ? 0 : -1);
+            testutil::Seam<size_t> batch(convert_testing::BatchSize, c.inOrder ? 1 : 0);
             return Convert(args, progress);
         };
         const Outcome shown = run(true), quiet = run(false);
@@ -515,7 +504,7 @@ TEST_F(ConvertCommand, NewFilesTakeTheUmaskAndNoRunChangesIt)
     for (const mode_t mask : {mode_t{022}, mode_t{077}}) {
         for (const bool force : {false, true}) {
             for (const bool unnamed : {true, false}) {
-                Seam<bool> files(convert_testing::UnnamedFiles, unnamed);
+                testutil::Seam<bool> files(convert_testing::UnnamedFiles, unnamed);
                 const std::string out =
                     tmp / ("out" + std::to_string(mask) + (force ? "f" : "") + (unnamed ? "u" : ""));
                 ASSERT_EQ(::mkdir(out.c_str(), 0777), 0);
@@ -628,10 +617,10 @@ TEST_F(ConvertCommand, RefusedThreadsLeaveTheRunToThoseItHas)
 {
     for (int i = 0; i < 30; ++i)
         tmp.write("in/i" + std::to_string(i) + ".ico", i % 2 ? red : blue);
-    Seam<size_t> batch(convert_testing::BatchSize, 4);
+    testutil::Seam<size_t> batch(convert_testing::BatchSize, 4);
     for (const int allowed : {0, 1, 3}) {
         for (const bool force : {false, true}) {
-            Seam<int> threads(convert_testing::ThreadsAllowed, allowed);
+            testutil::Seam<int> threads(convert_testing::ThreadsAllowed, allowed);
             const std::string out = tmp / ("out" + std::to_string(allowed) + (force ? "f" : ""));
             tmp.mkdir(out.substr(tmp.path().size() + 1));
             std::vector<std::string> args = {"--jobs", "8", "--output", out, tmp / "in"};
@@ -661,9 +650,9 @@ TEST_F(ConvertCommand, ForceReplacesAFullDirectoryOverManyBatches)
 {
     for (int i = 0; i < 30; ++i)
         tmp.write("in/i" + std::to_string(i) + ".ico", i % 2 ? red : blue);
-    Seam<size_t> batch(convert_testing::BatchSize, 4);
+    testutil::Seam<size_t> batch(convert_testing::BatchSize, 4);
     for (const int allowed : {0, 1, 3, 4, -1}) {
-        Seam<int> threads(convert_testing::ThreadsAllowed, allowed);
+        testutil::Seam<int> threads(convert_testing::ThreadsAllowed, allowed);
         const std::string out = "out" + std::to_string(allowed + 1);
         for (int i = 0; i < 30; ++i) {
             const std::string old = out + "/i" + std::to_string(i) + ".bmp";
@@ -703,7 +692,7 @@ TEST_F(ConvertCommand, AnyFailureInAJobSkipsOnlyThatIcon)
 {
     tmp.write("a.ico", red);
     tmp.write("b.ico", blue);
-    Seam<void (*)(const char*)> seam(convert_testing::AtPoint, ThrowWhenRendering);
+    testutil::Seam<void (*)(const char*)> seam(convert_testing::AtPoint, ThrowWhenRendering);
     for (const int kind : {1, 2, 3}) {
         ThrowAt = kind;
         const Outcome r = Convert({"--jobs", "2", tmp / "a.ico", tmp / "b.ico"});
@@ -770,7 +759,7 @@ TEST_F(ConvertCommand, AKilledRunLeavesNoTemporaryFileForLong)
             }
         }
         // A leftover is removed only once it is stale: not by a run straight after the kill.
-        Seam<bool> files(convert_testing::UnnamedFiles, c.unnamed);
+        testutil::Seam<bool> files(convert_testing::UnnamedFiles, c.unnamed);
         std::vector<std::string> again = args;
         if (!c.force)
             again.insert(again.begin(), "--force");
